@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "file_node.hpp"
+
+namespace tarvok {
+
+inline constexpr std::string_view EXPORT_FILE_NAME = "tarvok-scan-export.csv";
+
+class CsvWriter;
+
+// Where the export of a scan of `path_input` is written: beside the scanned folder.
+std::string export_file_path(std::string_view path_input);
+
+// Writes the whole tree and returns the outcome text for the message window.
+std::string export_csv(const FileNode& export_root, std::string_view path_input);
+
+// The rows of `node` and all its descendants in pre-order, paths rebuilt from names.
+std::error_code write_node_rows(CsvWriter& writer, const FileNode& node,
+                                std::string_view parent_path);
+
+}  // namespace tarvok

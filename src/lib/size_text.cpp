@@ -1,0 +1,24 @@
+#include "size_text.hpp"
+
+#include <charconv>
+
+namespace tarvok {
+
+std::string format_size(std::uint64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes) * (1.0 / 1024.0);
+    std::size_t unit = 1;
+    while (value >= 1024.0 && unit < SIZE_UNITS.size() - 1) {
+        value *= 1.0 / 1024.0;
+        ++unit;
+    }
+    // to_chars prints the exact binary value correctly rounded, ties to even.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    std::string out(buf, res.ptr);
+    out.push_back(' ');
+    out.append(SIZE_UNITS[unit]);
+    return out;
+}
+
+}  // namespace tarvok

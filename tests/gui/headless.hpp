@@ -1,0 +1,62 @@
+#pragma once
+
+#include <imgui.h>
+
+#include "fonts.hpp"
+
+// An ImGui context with the program's fonts and no renderer, for driving views frame by frame
+// with scripted mouse input.
+class HeadlessUi {
+public:
+    explicit HeadlessUi(ImVec2 display = {1000.0f, 700.0f}) {
+        IMGUI_CHECKVERSION();
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = display;
+        io.DeltaTime = 1.0f / 60.0f;
+        tarvok::gui::install_fonts(io);
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    }
+    ~HeadlessUi() { ImGui::DestroyContext(context_); }
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    // One full frame: `draw` runs between NewFrame and Render.
+    template <class Draw>
+    void frame(Draw&& draw) {
+        ImGui::NewFrame();
+        draw();
+        ImGui::Render();
+    }
+
+    void mouse_at(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
+    void mouse_down(bool down) { ImGui::GetIO().MouseDown[0] = down; }
+
+    // Moves to `pos`, then presses and releases the primary button over three frames.
+    template <class Draw>
+    void click(ImVec2 pos, Draw&& draw) {
+        mouse_at(pos);
+        frame(draw);
+        mouse_down(true);
+        frame(draw);
+        mouse_down(false);
+        frame(draw);
+    }
+
+    // Two clicks within the double-click time; the second press reports the double click.
+    template <class Draw>
+    void double_click(ImVec2 pos, Draw&& draw) {
+        click(pos, draw);
+        mouse_down(true);
+        frame(draw);
+        mouse_down(false);
+        frame(draw);
+    }
+
+private:
+    ImGuiContext* context_ = nullptr;
+};
