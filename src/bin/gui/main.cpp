@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "fonts.hpp"
+#include "shell.hpp"
+#include "start_folder.hpp"
+#include "theme.hpp"
+
+int main(int argc, char** argv) {
+    using namespace tarvok::gui;
+    const std::string start = start_folder(std::span<const char* const>(argv, argc));
+    const auto outcome = run_shell(WindowOptions{}, [start] {
+        install_fonts(ImGui::GetIO());
+        apply_theme(ImGui::GetStyle());
+        return std::make_unique<ScanApp>(start);
+    });
+    if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    // A scan worker, or a thread freeing an old result, may still be running: leave without
+    // static destruction, which would pull shared state from under them.
+    std::quick_exit(outcome ? EXIT_SUCCESS : EXIT_FAILURE);
+}
