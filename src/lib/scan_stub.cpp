@@ -9,7 +9,7 @@
 namespace tarvok {
 
 Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanProgress& progress,
-                                              const ScanOptions&) {
+                                               const ScanOptions&) {
     ScanResult result{make_root(root_path), {}};
     std::error_code ec;
     std::uint64_t count = 0;

@@ -11,6 +11,7 @@
 #include "background_drop.hpp"
 #include "csv_export.hpp"
 #include "message_window.hpp"
+#include "navigation.hpp"
 #include "scan_worker.hpp"
 #include "status_screens.hpp"
 #include "theme.hpp"
@@ -42,15 +43,6 @@ void panel_line(float y) {
     const float right = origin.x + ImGui::GetWindowContentRegionMax().x;
     ImGui::GetWindowDrawList()->AddLine({left, origin.y + y}, {right, origin.y + y},
                                         ImGui::GetColorU32(ImGuiCol_Separator));
-}
-
-std::string location_of(const std::vector<FileNode>& stack) {
-    std::string text;
-    for (const FileNode& entry : stack) {
-        if (&entry != &stack.front()) text += " / ";
-        text += entry.name;
-    }
-    return text;
 }
 
 bool path_exists(const std::string& path) {
@@ -116,12 +108,10 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
         navigation_stack.emplace(1, finished.root);
         selected_index = 0;
     }
-    const std::string location_text = location_of(*navigation_stack);
+    const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
-    // An empty directory wraps `last` to the largest value and keeps the index as it is.
-    const std::size_t last = current.children.size() - 1;
-    if (last < selected_index) selected_index = last;
+    selected_index = clamp_selection(current, selected_index);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
     const float top = ImGui::GetCursorPosY();
@@ -150,17 +140,11 @@ void ScanApp::apply(FrameRequests& requests) {
     if (requests.export_requested && requests.export_root) {
         status_message = export_csv(*requests.export_root, path_input);
     }
-    NavigationRequests& navigation = requests.navigation;
+    // A reset drops the navigation, and with it any directory the frame asked to enter.
     if (requests.reset_requested) {
         reset();
-    } else if (navigation.go_up_requested && navigation_stack) {
-        if (navigation_stack->size() >= 2) navigation_stack->pop_back();
-        selected_index = 0;
-    }
-    auto& pending = navigation.pending_navigation;
-    if (pending && pending->is_dir && navigation_stack) {
-        navigation_stack->push_back(std::move(*pending));
-        selected_index = 0;
+    } else if (navigation_stack) {
+        apply_navigation(*navigation_stack, selected_index, requests.navigation);
     }
     if (status_message && show_message_window(*status_message)) status_message.reset();
 }

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "file_node.hpp"
 #include "folder_picker.hpp"
+#include "navigation.hpp"
 #include "result_area.hpp"
 #include "result_cache.hpp"
 #include "scan_state.hpp"
@@ -27,7 +27,7 @@ public:
     std::string path_input;
     std::optional<std::string> status_message;
     // The scanned root and each directory entered below it; absent until a result is shown.
-    std::optional<std::vector<FileNode>> navigation_stack;
+    std::optional<NavigationStack> navigation_stack;
     std::shared_ptr<SharedScanState> shared_state = std::make_shared<SharedScanState>();
     // Among the current directory's children; at or past their count nothing is selected.
     std::size_t selected_index = 0;

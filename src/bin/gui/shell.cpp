@@ -1,9 +1,9 @@
 #include "shell.hpp"
 
 #include <GLFW/glfw3.h>
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 namespace tarvok::gui {
 namespace {
@@ -25,8 +25,8 @@ GlWindow open_window(const WindowOptions& options) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    if (GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title, nullptr,
-                                         nullptr)) {
+    if (GLFWwindow* w =
+            glfwCreateWindow(options.width, options.height, options.title, nullptr, nullptr)) {
         return {w, "#version 150"};
     }
     glfwDefaultWindowHints();

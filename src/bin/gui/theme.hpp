@@ -16,8 +16,8 @@ struct WidgetLook {
 };
 
 inline constexpr WidgetLook INACTIVE_LOOK{IM_COL32(200, 200, 210, 255), 0, 0.0f};
-inline constexpr WidgetLook HOVERED_LOOK{IM_COL32(255, 255, 255, 255),
-                                         IM_COL32(120, 200, 255, 255), 1.0f};
+inline constexpr WidgetLook HOVERED_LOOK{IM_COL32(255, 255, 255, 255), IM_COL32(120, 200, 255, 255),
+                                         1.0f};
 inline constexpr WidgetLook ACTIVE_LOOK = HOVERED_LOOK;
 
 // The dark variant, installed whole over ImGui's dark style.
