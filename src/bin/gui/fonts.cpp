@@ -21,6 +21,8 @@ constexpr float BODY_SIZE = 15.0f;
 constexpr float HEADING_SIZE = 20.0f;
 constexpr float SMALL_SIZE = 12.0f;
 constexpr float MONO_SIZE = 14.0f;
+constexpr float ICON_SIZE_RATIO = 1.2f;
+constexpr float ICON_DROP_RATIO = 0.2f;
 
 // Label code point -> the icon font's own glyph for it.
 constexpr std::array<std::pair<ImWchar, ImWchar>, 11> ICON_REMAP = {{
@@ -65,12 +67,16 @@ ImFont* add(ImGuiIO& io, const unsigned char* begin, const unsigned char* end, f
 
 void merge_icons(ImGuiIO& io, float size, float scale) {
     static constexpr ImWchar ICON_RANGES[] = {0xE000, 0xE8FF, 0};
+    // The icon font's glyphs fill less of its em than letters do and sit high on the line:
+    // drawn a little larger and lowered, they match the text's cap height and centre.
+    const float icon_size = size * ICON_SIZE_RATIO * scale;
     ImFontConfig config = embedded();
     config.MergeMode = true;
-    config.GlyphMinAdvanceX = size * scale;  // icons keep a steady width beside text
+    config.GlyphMinAdvanceX = icon_size;  // icons keep a steady width beside text
+    config.GlyphOffset.y = size * ICON_DROP_RATIO * scale;
     io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(tarvok_font_icons),
                                    static_cast<int>(tarvok_font_icons_end - tarvok_font_icons),
-                                   size * scale, &config, ICON_RANGES);
+                                   icon_size, &config, ICON_RANGES);
 }
 
 }  // namespace
