@@ -78,10 +78,16 @@ launch() {
     eval "$(xdotool getwindowgeometry --shell "$main_window")"
     win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
     [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 700 ] || fail "window is ${win_w}x${win_h}"
+    xprop -id "$main_window" WM_NORMAL_HINTS | grep -q 'minimum size: 400 by 300' ||
+        fail "no 400 x 300 minimum size"
 }
 
+# There is no window manager to give the window focus on a click, so the test gives it.
 click_at() {
-    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))" click 1
+    xdotool windowfocus --sync "$main_window"
+    xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))"
+    sleep 0.2
+    xdotool click 1
     sleep 0.3
 }
 
