@@ -68,6 +68,13 @@ head -c 300 /dev/zero >"$fixture/data/beta.bin"
 head -c 70 /dev/zero >"$fixture/other/gamma.txt"
 export_file="$fixture/tarvok-scan-export.csv"
 
+# The window is mapped before its first frame; clicks that arrive before ImGui has laid out a
+# frame find no widget. A panel-coloured pixel in the middle shows that frames are being drawn.
+drawn() {
+    import -window root -crop "1x1+$((win_x + 500))+$((win_y + 400))" -depth 8 txt:- 2>/dev/null |
+        grep -qi '#0F1016'
+}
+
 # Launches the program on FOLDER and sets app_pid, main_window and its geometry.
 launch() {
     "$bin" "$1" >"$work/app.log" 2>&1 &
@@ -78,14 +85,15 @@ launch() {
     eval "$(xdotool getwindowgeometry --shell "$main_window")"
     win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
     [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 700 ] || fail "window is ${win_w}x${win_h}"
+    wait_for 30 drawn || fail "window was never drawn"
     xprop -id "$main_window" WM_NORMAL_HINTS | grep -q 'minimum size: 400 by 300' ||
         fail "no 400 x 300 minimum size"
 }
 
 # There is no window manager to give the window focus on a click, so the test gives it.
 click_at() {
-    xdotool windowfocus --sync "$main_window"
-    xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))"
+    [ "$(xdotool getwindowfocus)" = "$main_window" ] || xdotool windowfocus --sync "$main_window"
+    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
     sleep 0.2
     xdotool click 1
     sleep 0.3
