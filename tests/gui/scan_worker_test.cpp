@@ -22,14 +22,21 @@ fs::path small_folder(const char* name) {
     return dir;
 }
 
+// A job on `dir` whose shared state holds Scanning, as the start request leaves it.
+ScanJob scanning_job(const fs::path& dir) {
+    ScanJob job{dir.string(), std::make_shared<ScanProgress>(),
+                std::make_shared<std::atomic<bool>>(false), std::make_shared<SharedScanState>()};
+    job.shared_state->state = Scanning{job.progress, job.finished_flag};
+    return job;
+}
+
 TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
     const fs::path dir = small_folder("tarvok-worker-handover");
-
-    auto progress = std::make_shared<ScanProgress>();
-    auto flag = std::make_shared<std::atomic<bool>>(false);
-    auto shared = std::make_shared<SharedScanState>();
-    shared->state = Scanning{progress, flag};
-    run_scan_job({dir.string(), progress, flag, shared});
+    ScanJob job = scanning_job(dir);
+    const auto progress = job.progress;
+    const auto flag = job.finished_flag;
+    const auto shared = job.shared_state;
+    run_scan_job(std::move(job));
 
     EXPECT_TRUE(flag->load());
     const auto* finished = std::get_if<Finished>(&shared->state);
@@ -45,11 +52,10 @@ TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
 
 TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
     const fs::path dir = small_folder("tarvok-worker-detached");
-    auto progress = std::make_shared<ScanProgress>();
-    auto flag = std::make_shared<std::atomic<bool>>(false);
-    auto shared = std::make_shared<SharedScanState>();
-    shared->state = Scanning{progress, flag};
-    ASSERT_FALSE(start_scan_worker({dir.string(), progress, flag, shared}));
+    ScanJob job = scanning_job(dir);
+    const auto flag = job.finished_flag;
+    const auto shared = job.shared_state;
+    ASSERT_FALSE(start_scan_worker(std::move(job)));
     for (int i = 0; i < 3000; ++i) {
         {
             std::lock_guard lock(shared->mutex);

@@ -3,9 +3,59 @@
 namespace tarvok::gui {
 namespace {
 
-ImVec4 rgb(int r, int g, int b, int a = 255) {
-    return ImGui::ColorConvertU32ToFloat4(IM_COL32(r, g, b, a));
+struct ThemeColor {
+    ImGuiCol slot;
+    ImU32 color;
+};
+
+constexpr ImU32 rgb(int r, int g, int b, int a = 255) {
+    return IM_COL32(r, g, b, a);
 }
+
+// Panels and floating windows, then widgets by state. Text is the labels' colour; buttons and
+// the path field recolour their own text by state (see ScopedLook).
+constexpr ThemeColor THEME_COLORS[] = {
+    {ImGuiCol_WindowBg, rgb(20, 22, 30)},
+    {ImGuiCol_ChildBg, rgb(15, 16, 22)},
+    {ImGuiCol_PopupBg, rgb(20, 22, 30)},
+    {ImGuiCol_Border, rgb(60, 60, 60)},
+    {ImGuiCol_BorderShadow, rgb(0, 0, 0, 0)},
+    {ImGuiCol_TitleBg, rgb(28, 30, 40)},
+    {ImGuiCol_TitleBgActive, rgb(28, 30, 40)},
+    {ImGuiCol_TitleBgCollapsed, rgb(28, 30, 40)},
+    {ImGuiCol_MenuBarBg, rgb(28, 30, 40)},
+    {ImGuiCol_ScrollbarBg, rgb(10, 10, 10)},
+    {ImGuiCol_ScrollbarGrab, rgb(60, 60, 60)},
+    {ImGuiCol_ScrollbarGrabHovered, rgb(70, 70, 70)},
+    {ImGuiCol_ScrollbarGrabActive, rgb(55, 55, 55)},
+    {ImGuiCol_Separator, rgb(45, 50, 65)},
+    {ImGuiCol_SeparatorHovered, rgb(120, 200, 255)},
+    {ImGuiCol_SeparatorActive, rgb(120, 200, 255)},
+    {ImGuiCol_TableHeaderBg, rgb(28, 30, 40)},
+    {ImGuiCol_TableBorderStrong, rgb(45, 50, 65)},
+    {ImGuiCol_TableBorderLight, rgb(45, 50, 65)},
+    {ImGuiCol_TableRowBg, rgb(0, 0, 0, 0)},
+    {ImGuiCol_TableRowBgAlt, rgb(255, 255, 255, 8)},
+    {ImGuiCol_Text, rgb(140, 140, 140)},
+    {ImGuiCol_TextDisabled, rgb(90, 90, 90)},
+    {ImGuiCol_FrameBg, rgb(32, 35, 48)},
+    {ImGuiCol_FrameBgHovered, rgb(45, 50, 65)},
+    {ImGuiCol_FrameBgActive, rgb(55, 65, 90)},
+    {ImGuiCol_Button, rgb(60, 60, 60)},
+    {ImGuiCol_ButtonHovered, rgb(70, 70, 70)},
+    {ImGuiCol_ButtonActive, rgb(55, 55, 55)},
+    {ImGuiCol_Header, rgb(60, 120, 255)},
+    {ImGuiCol_HeaderHovered, rgb(60, 120, 255, 110)},
+    {ImGuiCol_HeaderActive, rgb(60, 120, 255)},
+    {ImGuiCol_TextSelectedBg, rgb(60, 120, 255, 160)},
+    {ImGuiCol_NavHighlight, rgb(160, 210, 255)},
+    {ImGuiCol_CheckMark, rgb(160, 210, 255)},
+    {ImGuiCol_SliderGrab, rgb(60, 120, 255)},
+    {ImGuiCol_SliderGrabActive, rgb(160, 210, 255)},
+    {ImGuiCol_ResizeGrip, rgb(60, 60, 60)},
+    {ImGuiCol_ResizeGripHovered, rgb(120, 200, 255)},
+    {ImGuiCol_ResizeGripActive, rgb(120, 200, 255)},
+};
 
 void apply_metrics(ImGuiStyle& style) {
     style.WindowRounding = 8.0f;
@@ -20,59 +70,14 @@ void apply_metrics(ImGuiStyle& style) {
     style.FrameBorderSize = 0.0f;  // widgets outline themselves when hovered or pressed
 }
 
-void apply_surfaces(ImVec4* c) {
-    c[ImGuiCol_WindowBg] = rgb(20, 22, 30);
-    c[ImGuiCol_ChildBg] = rgb(15, 16, 22);
-    c[ImGuiCol_PopupBg] = rgb(20, 22, 30);
-    c[ImGuiCol_Border] = rgb(60, 60, 60);
-    c[ImGuiCol_BorderShadow] = rgb(0, 0, 0, 0);
-    c[ImGuiCol_TitleBg] = rgb(28, 30, 40);
-    c[ImGuiCol_TitleBgActive] = rgb(28, 30, 40);
-    c[ImGuiCol_TitleBgCollapsed] = rgb(28, 30, 40);
-    c[ImGuiCol_MenuBarBg] = rgb(28, 30, 40);
-    c[ImGuiCol_ScrollbarBg] = rgb(10, 10, 10);
-    c[ImGuiCol_ScrollbarGrab] = rgb(60, 60, 60);
-    c[ImGuiCol_ScrollbarGrabHovered] = rgb(70, 70, 70);
-    c[ImGuiCol_ScrollbarGrabActive] = rgb(55, 55, 55);
-    c[ImGuiCol_Separator] = rgb(45, 50, 65);
-    c[ImGuiCol_SeparatorHovered] = rgb(120, 200, 255);
-    c[ImGuiCol_SeparatorActive] = rgb(120, 200, 255);
-    c[ImGuiCol_TableHeaderBg] = rgb(28, 30, 40);
-    c[ImGuiCol_TableBorderStrong] = rgb(45, 50, 65);
-    c[ImGuiCol_TableBorderLight] = rgb(45, 50, 65);
-    c[ImGuiCol_TableRowBg] = rgb(0, 0, 0, 0);
-    c[ImGuiCol_TableRowBgAlt] = rgb(255, 255, 255, 8);
-}
-
-void apply_widgets(ImVec4* c) {
-    c[ImGuiCol_Text] = rgb(140, 140, 140);
-    c[ImGuiCol_TextDisabled] = rgb(90, 90, 90);
-    c[ImGuiCol_FrameBg] = rgb(32, 35, 48);
-    c[ImGuiCol_FrameBgHovered] = rgb(45, 50, 65);
-    c[ImGuiCol_FrameBgActive] = rgb(55, 65, 90);
-    c[ImGuiCol_Button] = rgb(60, 60, 60);
-    c[ImGuiCol_ButtonHovered] = rgb(70, 70, 70);
-    c[ImGuiCol_ButtonActive] = rgb(55, 55, 55);
-    c[ImGuiCol_Header] = rgb(60, 120, 255);
-    c[ImGuiCol_HeaderHovered] = rgb(60, 120, 255, 110);
-    c[ImGuiCol_HeaderActive] = rgb(60, 120, 255);
-    c[ImGuiCol_TextSelectedBg] = rgb(60, 120, 255, 160);
-    c[ImGuiCol_NavHighlight] = rgb(160, 210, 255);
-    c[ImGuiCol_CheckMark] = rgb(160, 210, 255);
-    c[ImGuiCol_SliderGrab] = rgb(60, 120, 255);
-    c[ImGuiCol_SliderGrabActive] = rgb(160, 210, 255);
-    c[ImGuiCol_ResizeGrip] = rgb(60, 60, 60);
-    c[ImGuiCol_ResizeGripHovered] = rgb(120, 200, 255);
-    c[ImGuiCol_ResizeGripActive] = rgb(120, 200, 255);
-}
-
 }  // namespace
 
 void apply_theme(ImGuiStyle& style) {
     ImGui::StyleColorsDark(&style);
     apply_metrics(style);
-    apply_surfaces(style.Colors);
-    apply_widgets(style.Colors);
+    for (const auto& [slot, color] : THEME_COLORS) {
+        style.Colors[slot] = ImGui::ColorConvertU32ToFloat4(color);
+    }
 }
 
 void draw_window_shadow(ImDrawList& list, ImVec2 min, ImVec2 max) {
