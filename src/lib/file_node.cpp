@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "utf8.hpp"
+
 namespace tarvok {
 
 ChildList& ChildList::operator=(const ChildList& other) {
@@ -23,7 +25,9 @@ ChildList& ChildList::operator=(ChildList&& other) noexcept {
     return *this;
 }
 
-ChildList::~ChildList() { release(); }
+ChildList::~ChildList() {
+    release();
+}
 
 void ChildList::release() noexcept {
     if (!items_) return;
@@ -111,7 +115,7 @@ std::string root_name(std::string_view scanned_path) {
     if (parts.empty()) return ".";
     const std::string_view last = parts.back();
     const bool is_normal = last != "/" && last != "." && last != "..";
-    return is_normal ? std::string(last) : std::string(".");
+    return is_normal && is_valid_utf8(last) ? std::string(last) : std::string(".");
 }
 
 FileNode make_root(std::string_view scanned_path) {
@@ -195,9 +199,8 @@ void sort_by_size(FileNode& node) {
         if (current->children.empty()) continue;
         auto& list = current->children.mut();
         if (list.size() >= 2) {
-            std::stable_sort(list.begin(), list.end(), [](const FileNode& a, const FileNode& b) {
-                return a.size > b.size;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const FileNode& a, const FileNode& b) { return a.size > b.size; });
         }
         for (FileNode& child : list) pending.push_back(&child);
     }

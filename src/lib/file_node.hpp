@@ -75,17 +75,25 @@ struct FileNode {
     [[nodiscard]] std::string path_text() const { return path.str(name); }
 };
 
-inline std::size_t ChildList::size() const { return items_ ? items_->size() : 0; }
-inline const FileNode& ChildList::operator[](std::size_t i) const { return (*items_)[i]; }
-inline const FileNode* ChildList::begin() const { return items_ ? items_->data() : nullptr; }
-inline const FileNode* ChildList::end() const { return items_ ? items_->data() + items_->size() : nullptr; }
+inline std::size_t ChildList::size() const {
+    return items_ ? items_->size() : 0;
+}
+inline const FileNode& ChildList::operator[](std::size_t i) const {
+    return (*items_)[i];
+}
+inline const FileNode* ChildList::begin() const {
+    return items_ ? items_->data() : nullptr;
+}
+inline const FileNode* ChildList::end() const {
+    return items_ ? items_->data() + items_->size() : nullptr;
+}
 
 // `base` joined with `name`: a separator is inserted unless `base` is empty or already ends in
 // one.
 std::string join_path(std::string_view base, std::string_view name);
 
 // The root name rule: the last normal component of `scanned_path`, or "." when the path ends
-// in a root, in "..", or has no components.
+// in a root, in "..", has no components, or its last component is not valid UTF-8.
 std::string root_name(std::string_view scanned_path);
 
 // The components of a relative path: empty parts and "." are dropped, ".." is kept.
