@@ -75,18 +75,10 @@ struct FileNode {
     [[nodiscard]] std::string path_text() const { return path.str(name); }
 };
 
-inline std::size_t ChildList::size() const {
-    return items_ ? items_->size() : 0;
-}
-inline const FileNode& ChildList::operator[](std::size_t i) const {
-    return (*items_)[i];
-}
-inline const FileNode* ChildList::begin() const {
-    return items_ ? items_->data() : nullptr;
-}
-inline const FileNode* ChildList::end() const {
-    return items_ ? items_->data() + items_->size() : nullptr;
-}
+inline std::size_t ChildList::size() const { return items_ ? items_->size() : 0; }
+inline const FileNode& ChildList::operator[](std::size_t i) const { return (*items_)[i]; }
+inline const FileNode* ChildList::begin() const { return items_ ? items_->data() : nullptr; }
+inline const FileNode* ChildList::end() const { return items_ ? items_->data() + items_->size() : nullptr; }
 
 // `base` joined with `name`: a separator is inserted unless `base` is empty or already ends in
 // one.
