@@ -22,8 +22,11 @@ std::error_code write_zero_error() {
     return {1, category};
 }
 
+// A plain loop: find_first_of searches the set once per byte of the field, which made this
+// test the most expensive step of an export.
 bool needs_quotes(std::string_view field) {
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+    return std::any_of(field.begin(), field.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 // Writes all of `bytes`, resuming after short writes and interrupted calls. A write that
