@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"a/../", "a/../tarvok-scan-export.csv"},
         PathCase{"/data/my photos,2024", "/data/tarvok-scan-export.csv"}));
 
+// The bytes an export of `root` writes, or the outcome text when the export failed.
+std::string exported_bytes(const FileNode& root) {
+    TempDir dir;
+    const std::string outcome = export_csv(root, dir.str() + "/scanned");
+    if (outcome.rfind(SUCCESS, 0) != 0) return "export failed: " + outcome;
+    return read_file(dir.path() / "tarvok-scan-export.csv");
+}
+
 TEST(ExportCsv, FolderWithOneEmptyFileGivesHeaderFolderRowAndFileRow) {
     TempDir dir;
     fs::create_directory(dir.path() / "photos");
@@ -82,17 +90,14 @@ TEST(ExportCsv, FolderWithOneEmptyFileGivesHeaderFolderRowAndFileRow) {
 }
 
 TEST(ExportCsv, QuotesOnlyFieldsThatNeedItAndNeverAltersNames) {
-    TempDir dir;
-    FileNode root = tarvok::make_root(dir.str() + "/r");
+    FileNode root = tarvok::make_root("/data/r");
     root.size = UINT64_MAX;
     const char* const names[] = {"a,b.txt",  "say \"hi\"", "",         "two\nlines",
                                  "cr\rhere", "tab\there",  "=SUM(A1)", "-1",
                                  "+1",       "@x",         " sp ",     "été"};
     for (const char* name : names) add(root, name, 1);
 
-    ASSERT_EQ(export_csv(root, dir.str() + "/r").rfind(SUCCESS, 0), 0u);
-
-    EXPECT_EQ(read_file(dir.path() / "tarvok-scan-export.csv"),
+    EXPECT_EQ(exported_bytes(root),
               "Path,Name,Type,Size (bytes)\n"
               "r,r,Directory,18446744073709551615\n"
               "\"r/a,b.txt\",\"a,b.txt\",File,1\n"
@@ -112,7 +117,6 @@ TEST(ExportCsv, QuotesOnlyFieldsThatNeedItAndNeverAltersNames) {
 // Rows follow the stored order (not names, not the stored paths), each subtree whole before the
 // next sibling; a parent path that already ends in "/" gets no second separator.
 TEST(ExportCsv, WritesPreOrderWithPathsRebuiltFromNames) {
-    TempDir dir;
     FileNode root = tarvok::make_root("/");  // named "."
     FileNode& b = add(root, "b", 5, true);
     add(b, "inner", 5);
@@ -120,9 +124,7 @@ TEST(ExportCsv, WritesPreOrderWithPathsRebuiltFromNames) {
     add(empty, "x", 2);
     add(root, "a", 1);
 
-    ASSERT_EQ(export_csv(root, dir.str() + "/elsewhere").rfind(SUCCESS, 0), 0u);
-
-    EXPECT_EQ(read_file(dir.path() / "tarvok-scan-export.csv"),
+    EXPECT_EQ(exported_bytes(root),
               "Path,Name,Type,Size (bytes)\n"
               ".,.,Directory,0\n"
               "./b,b,Directory,5\n"
@@ -264,9 +266,7 @@ private:
 
 TEST(ExportCsv, KeepsWhatWasWrittenWhenTheFileStopsGrowingMidway) {
     const FileNode root = wide_tree(3000);
-    TempDir full_dir;
-    ASSERT_EQ(export_csv(root, full_dir.str() + "/wide").rfind(SUCCESS, 0), 0u);
-    const std::string full = read_file(full_dir.path() / "tarvok-scan-export.csv");
+    const std::string full = exported_bytes(root);
     ASSERT_GT(full.size(), 50000u);
 
     TempDir dir;
