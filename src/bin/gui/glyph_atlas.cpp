@@ -1,0 +1,33 @@
+#include "glyph_atlas.hpp"
+
+#include "embedded_fonts.hpp"
+#include "fonts.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+// What the path field and every label need before any name is known.
+constexpr char32_t BASELINE_FIRST = 0x20;
+constexpr char32_t BASELINE_LAST = 0xFF;
+
+}  // namespace
+
+GlyphAtlas::GlyphAtlas() {
+    const EmbeddedFont sans = sans_font();
+    sans_coverage_ = font_coverage(sans.data, sans.size);
+    for (char32_t c = BASELINE_FIRST; c <= BASELINE_LAST; ++c) wanted_.add(c);
+    wanted_.add(0x2026);  // the ellipsis of shortened names
+    wanted_.add(CharSet::REPLACEMENT);
+}
+
+void GlyphAtlas::rebuild(ImGuiIO& io, float scale) {
+    ranges_ = wanted_.glyph_ranges();
+    FontPlan plan;
+    plan.ranges = ranges_.data();
+    plan.fallbacks = fallbacks_.resolve(wanted_.minus(sans_coverage_));
+    install_fonts(io, scale, plan);
+    pending_ = false;
+    ++rebuilds_;
+}
+
+}  // namespace tarvok::gui
