@@ -32,8 +32,8 @@ TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     EXPECT_FALSE(atlas.needs_rebuild());
 
-    for (const auto role : {FontRole::Body, FontRole::Heading, FontRole::Small, FontRole::Monospace,
-                            FontRole::Italic}) {
+    for (const auto role :
+         {FontRole::Body, FontRole::Heading, FontRole::Small, FontRole::Monospace}) {
         ImFont* f = tarvok::gui::font(role);
         atlas.wanted().for_each([&](char32_t c) {
             if (c < 0x21 || c == 0xA0 || c == 0xAD) return;  // blanks and the soft hyphen

@@ -27,48 +27,55 @@ CharSet font_coverage(const unsigned char* data, std::size_t size) {
     return covered;
 }
 
-FallbackFonts::FallbackFonts() : fontconfig_ready_(FcInit() == FcTrue) {}
+FallbackFonts::FallbackFonts() = default;
 
-FallbackFonts::~FallbackFonts() = default;
+FallbackFonts::~FallbackFonts() {
+    if (candidates_) FcFontSetDestroy(candidates_);
+}
+
+// Every installed font, in fontconfig's order of preference for sans-serif text. Asked once:
+// a match per character costs milliseconds, a look-up in this list microseconds.
+void FallbackFonts::load_candidates() {
+    candidates_loaded_ = true;
+    if (FcInit() != FcTrue) return;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    candidates_ = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+}
 
 int FallbackFonts::source_for(char32_t c) {
     if (const auto it = source_of_.find(c); it != source_of_.end()) return it->second;
+    if (!candidates_loaded_) load_candidates();
     int found = -1;
-    if (fontconfig_ready_) {
-        FcPattern* pattern = FcPatternCreate();
-        FcCharSet* wanted = FcCharSetCreate();
-        FcCharSetAddChar(wanted, c);
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* file = nullptr;
+    for (int i = 0; candidates_ && i < candidates_->nfont && found < 0; ++i) {
+        FcPattern* font = candidates_->fonts[i];
         FcCharSet* has = nullptr;
-        int index = 0;
-        // A match is only the closest font, not necessarily one that has the character.
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
-            FcCharSetHasChar(has, c)) {
-            FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            const std::string path(reinterpret_cast<const char*>(file));
-            for (std::size_t i = 0; i < sources_.size() && found < 0; ++i) {
-                if (sources_[i].file == path && sources_[i].face_index == index) {
-                    found = static_cast<int>(i);
-                }
-            }
-            if (found < 0) {
-                sources_.push_back({path, index});
-                found = static_cast<int>(sources_.size() - 1);
-            }
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !FcCharSetHasChar(has, c) ||
+            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+            continue;
         }
-        if (match) FcPatternDestroy(match);
-        FcCharSetDestroy(wanted);
-        FcPatternDestroy(pattern);
+        int index = 0;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        found = source_index({reinterpret_cast<const char*>(file), index});
     }
     source_of_.emplace(c, found);
     return found;
+}
+
+int FallbackFonts::source_index(Source source) {
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        if (sources_[i].file == source.file && sources_[i].face_index == source.face_index) {
+            return static_cast<int>(i);
+        }
+    }
+    sources_.push_back(std::move(source));
+    return static_cast<int>(sources_.size() - 1);
 }
 
 const std::vector<unsigned char>* FallbackFonts::bytes_of(const std::string& file) {

@@ -9,6 +9,9 @@
 
 #include "char_set.hpp"
 
+struct _FcFontSet;
+using FcFontSet = _FcFontSet;
+
 namespace tarvok::gui {
 
 // The characters a font file can draw, read with FreeType from bytes in memory.
@@ -40,13 +43,16 @@ private:
         std::string file;
         int face_index = 0;
     };
+    void load_candidates();
     int source_for(char32_t c);
+    int source_index(Source source);
     const std::vector<unsigned char>* bytes_of(const std::string& file);
 
     std::vector<Source> sources_;
     std::unordered_map<char32_t, int> source_of_;  // -1: no installed font draws it
     std::map<std::string, std::unique_ptr<std::vector<unsigned char>>> files_;
-    bool fontconfig_ready_ = false;
+    FcFontSet* candidates_ = nullptr;
+    bool candidates_loaded_ = false;
 };
 
 }  // namespace tarvok::gui

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <imgui_freetype.h>
+
 #include "embedded_fonts.hpp"
 
 namespace tarvok::gui {
@@ -51,7 +53,6 @@ constexpr auto ICON_RANGES = icon_ranges();
 
 ImFontConfig config_for(bool merge, float size_px) {
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // the bytes live in the binary or in FallbackFonts
     config.OversampleH = 2;
     config.OversampleV = 1;
     config.MergeMode = merge;
@@ -59,12 +60,25 @@ ImFontConfig config_for(bool merge, float size_px) {
     return config;
 }
 
+// Adds a font source without copying its bytes. ImGui copies the data of every source it does
+// not own, which for a few megabytes of fallback fonts per style costs more than rasterising;
+// so the source is handed over as owned and disowned at once: the bytes stay ours (embedded, or
+// held by FallbackFonts for the atlas's lifetime) and the atlas never frees them.
+void add_source(ImGuiIO& io, ImFontConfig config, const unsigned char* data, std::size_t size,
+                const ImWchar* ranges) {
+    config.FontData = const_cast<unsigned char*>(data);
+    config.FontDataSize = static_cast<int>(size);
+    config.FontDataOwnedByAtlas = true;
+    config.GlyphRanges = ranges;
+    io.Fonts->AddFont(&config);
+    io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+}
+
 void add(ImGuiIO& io, const unsigned char* data, std::size_t size, int face_index, bool merge,
          float size_px, const ImWchar* ranges) {
     ImFontConfig config = config_for(merge, size_px);
     config.FontNo = face_index;
-    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(data), static_cast<int>(size),
-                                   size_px, &config, ranges);
+    add_source(io, config, data, size, ranges);
 }
 
 void add(ImGuiIO& io, EmbeddedFont f, bool merge, float size_px, const ImWchar* ranges) {
@@ -75,9 +89,7 @@ void merge_icons(ImGuiIO& io, float size_px) {
     ImFontConfig config = config_for(true, size_px);
     config.GlyphMinAdvanceX = size_px;  // icons keep a steady width beside text
     const EmbeddedFont icons = icon_font();
-    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(icons.data),
-                                   static_cast<int>(icons.size), size_px, &config,
-                                   ICON_RANGES.data());
+    add_source(io, config, icons.data, icons.size, ICON_RANGES.data());
 }
 
 // One style: its own font first, then the icons (text styles only), then the text font for
@@ -99,11 +111,16 @@ void add_role(ImGuiIO& io, EmbeddedFont own, float size_px, bool with_icons, con
 void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
     const ImWchar* ranges = plan.ranges ? plan.ranges : DEFAULT_RANGES;
     io.Fonts->Clear();
+    // FreeType rasterises several times faster than the built-in rasteriser, which keeps a
+    // rebuild for newly seen scripts short, and its hinting keeps small text crisp.
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     add_role(io, sans_font(), BODY_SIZE * scale, true, plan, ranges);
     add_role(io, sans_font(), HEADING_SIZE * scale, true, plan, ranges);
     add_role(io, sans_font(), SMALL_SIZE * scale, true, plan, ranges);
     add_role(io, mono_font(), MONO_SIZE * scale, false, plan, ranges);
-    add_role(io, italic_font(), BODY_SIZE * scale, false, plan, ranges);
+    // Italics show only the program's own hints, never a name.
+    add_role(io, italic_font(), BODY_SIZE * scale, false, {}, DEFAULT_RANGES);
     io.Fonts->Build();
     for (const FontRole role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
         ImFont* f = io.Fonts->Fonts[static_cast<int>(role)];

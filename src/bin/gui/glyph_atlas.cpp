@@ -7,15 +7,18 @@ namespace tarvok::gui {
 namespace {
 
 // What the path field and every label need before any name is known.
-constexpr char32_t BASELINE_FIRST = 0x20;
-constexpr char32_t BASELINE_LAST = 0xFF;
+constexpr char32_t ASCII_FIRST = 0x20;
+constexpr char32_t ASCII_LAST = 0x7E;
+constexpr char32_t LATIN1_FIRST = 0xA0;
+constexpr char32_t LATIN1_LAST = 0xFF;
 
 }  // namespace
 
 GlyphAtlas::GlyphAtlas() {
     const EmbeddedFont sans = sans_font();
     sans_coverage_ = font_coverage(sans.data, sans.size);
-    for (char32_t c = BASELINE_FIRST; c <= BASELINE_LAST; ++c) wanted_.add(c);
+    for (char32_t c = ASCII_FIRST; c <= ASCII_LAST; ++c) wanted_.add(c);
+    for (char32_t c = LATIN1_FIRST; c <= LATIN1_LAST; ++c) wanted_.add(c);
     wanted_.add(0x2026);  // the ellipsis of shortened names
     wanted_.add(CharSet::REPLACEMENT);
 }
