@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "csv_export.hpp"
+#include "glyph_atlas.hpp"
 #include "headless.hpp"
 #include "icons.hpp"
 #include "scan_app.hpp"
@@ -310,3 +311,23 @@ TEST_F(ScanAppTest, BrowseReplacesThePathOnlyWhenAFolderIsChosen) {
 }
 
 }  // namespace
+
+TEST(ScanAppGlyphs, ShownNamesAndPathsAreNotedForTheAtlas) {
+    HeadlessUi ui;
+    GlyphAtlas glyphs;
+    glyphs.rebuild(ImGui::GetIO(), 1.0f);
+    ScanApp app(
+        "/pfad/\xCE\xBB", [](auto) { return std::optional<std::string>(); }, &glyphs);
+    FileNode root = make_root("/\xD0\xBA\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBD\xD1\x8C");  // "корень"
+    insert_file(root, "\xE4\xB8\xAD.txt", 1);                                        // "中.txt"
+    {
+        std::lock_guard lock(app.shared_state->mutex);
+        app.shared_state->state = Finished{std::move(root), {}};
+    }
+    app.status_message = "\xE3\x81\x82";  // "あ"
+    ui.frame([&] { app.update(); });
+    for (const char32_t c : {U'\u03BB', U'\u043A', U'\u4E2D', U'\u3042'}) {
+        EXPECT_TRUE(glyphs.wanted().contains(c)) << static_cast<unsigned>(c);
+    }
+    EXPECT_TRUE(glyphs.needs_rebuild());
+}

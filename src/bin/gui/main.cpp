@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <span>
 
-#include "fonts.hpp"
 #include "shell.hpp"
 #include "start_folder.hpp"
 #include "theme.hpp"
@@ -10,10 +9,11 @@
 int main(int argc, char** argv) {
     using namespace tarvok::gui;
     const std::string start = start_folder(std::span<const char* const>(argv, argc));
-    const auto outcome = run_shell(WindowOptions{}, [start] {
-        install_fonts(ImGui::GetIO());
+    const auto outcome = run_shell(WindowOptions{}, [start](GlyphAtlas& glyphs) {
+        glyphs.note(start);
+        glyphs.rebuild(ImGui::GetIO(), 1.0f);
         apply_theme(ImGui::GetStyle());
-        return std::make_unique<ScanApp>(start);
+        return std::make_unique<ScanApp>(start, pick_folder_gtk, &glyphs);
     });
     if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
     std::fflush(stderr);

@@ -52,8 +52,19 @@ bool path_exists(const std::string& path) {
 
 }  // namespace
 
-ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder)
-    : path_input(std::move(start_folder)), pick_folder_(std::move(pick_folder)) {}
+ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs)
+    : path_input(std::move(start_folder)), pick_folder_(std::move(pick_folder)), glyphs_(glyphs) {}
+
+void ScanApp::note(std::string_view text) {
+    if (glyphs_ != nullptr) glyphs_->note(text);
+}
+
+// Names are noted once per directory shown, not per frame.
+void ScanApp::note_directory(const FileNode& directory) {
+    if (glyphs_ == nullptr || directory.children.identity() == noted_directory_) return;
+    for (const FileNode& child : directory.children) glyphs_->note(child.name);
+    noted_directory_ = directory.children.identity();
+}
 
 bool ScanApp::is_idle() const {
     std::lock_guard lock(shared_state->mutex);
@@ -62,6 +73,7 @@ bool ScanApp::is_idle() const {
 
 void ScanApp::update() {
     FrameRequests requests;
+    note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
     ImGui::SetNextWindowSize(viewport->Size);
@@ -95,8 +107,11 @@ void ScanApp::draw_central(FrameRequests& requests) {
     if (std::holds_alternative<Idle>(state)) {
         draw_ready_screen();
     } else if (auto* scanning = std::get_if<Scanning>(&state)) {
-        draw_scanning_screen(*scanning->progress);
+        const std::string path = current_path_text(*scanning->progress);
+        note(path);
+        draw_scanning_screen(scanning->progress->files_scanned.load(), path);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
+        note(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested);
     } else {
         draw_finished(std::get<Finished>(state), requests);
@@ -107,11 +122,14 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (!navigation_stack) {
         navigation_stack.emplace(1, finished.root);
         selected_index = 0;
+        note(finished.root.path_text());
     }
     const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
     selected_index = clamp_selection(current, selected_index);
+    note(location_text);
+    note_directory(current);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
     const float top = ImGui::GetCursorPosY();
@@ -146,7 +164,9 @@ void ScanApp::apply(FrameRequests& requests) {
     } else if (navigation_stack) {
         apply_navigation(*navigation_stack, selected_index, requests.navigation);
     }
-    if (status_message && show_message_window(*status_message)) status_message.reset();
+    if (!status_message) return;
+    note(*status_message);
+    if (show_message_window(*status_message)) status_message.reset();
 }
 
 void ScanApp::start_scan() {
@@ -180,6 +200,7 @@ void ScanApp::reset() {
     drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
                                        std::exchange(result_cache, ResultCache{})));
     selected_index = 0;
+    noted_directory_ = nullptr;
 }
 
 }  // namespace tarvok::gui

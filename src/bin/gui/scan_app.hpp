@@ -7,6 +7,7 @@
 
 #include "file_node.hpp"
 #include "folder_picker.hpp"
+#include "glyph_atlas.hpp"
 #include "navigation.hpp"
 #include "result_area.hpp"
 #include "result_cache.hpp"
@@ -16,10 +17,12 @@ namespace tarvok::gui {
 
 // The application: lays out the whole window from its fields and the shared scan state once per
 // frame, then applies what the user asked for during that frame. Needs an ImGui context with a
-// built font atlas, nothing more.
+// built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
+// window can add the characters the atlas lacks.
 class ScanApp {
 public:
-    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk);
+    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk,
+                     GlyphAtlas* glyphs = nullptr);
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update();
@@ -43,6 +46,8 @@ private:
     };
 
     [[nodiscard]] bool is_idle() const;
+    void note(std::string_view text);
+    void note_directory(const FileNode& directory);
     void draw_central(FrameRequests& requests);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
@@ -50,6 +55,8 @@ private:
     void reset();
 
     FolderPicker pick_folder_;
+    GlyphAtlas* glyphs_;
+    const void* noted_directory_ = nullptr;  // children whose names are in the atlas
 };
 
 }  // namespace tarvok::gui

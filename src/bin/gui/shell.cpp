@@ -46,9 +46,17 @@ void render_frame(GLFWwindow* window) {
     glfwSwapBuffers(window);
 }
 
-void run_frames(GLFWwindow* window, ScanApp& app) {
+void refresh_glyphs(GlyphAtlas& glyphs) {
+    if (!glyphs.needs_rebuild()) return;
+    glyphs.rebuild(ImGui::GetIO(), 1.0f);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void run_frames(GLFWwindow* window, ScanApp& app, GlyphAtlas& glyphs) {
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();  // never waits: every frame is drawn, in every state
+        refresh_glyphs(glyphs);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -72,8 +80,9 @@ Expected<std::monostate, ShellError> run_in_window(GLFWwindow* window, const cha
         if (!ImGui_ImplOpenGL3_Init(glsl_version)) {
             outcome = ShellError{"no usable OpenGL renderer"};
         } else {
-            std::unique_ptr<ScanApp> app = create_app();
-            run_frames(window, *app);
+            GlyphAtlas glyphs;
+            std::unique_ptr<ScanApp> app = create_app(glyphs);
+            run_frames(window, *app, glyphs);
             ImGui_ImplOpenGL3_Shutdown();
         }
         ImGui_ImplGlfw_Shutdown();

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "expected.hpp"
+#include "glyph_atlas.hpp"
 #include "scan_app.hpp"
 
 namespace tarvok::gui {
@@ -22,12 +23,13 @@ struct ShellError {
     std::string description;
 };
 
-// Called once, with the ImGui context current and before the first frame; installs fonts and
-// theme and returns the application.
-using CreateApp = std::function<std::unique_ptr<ScanApp>()>;
+// Called once, with the ImGui context current and before the first frame; installs fonts (through
+// the atlas) and theme and returns the application, which notes the text it shows in the atlas.
+using CreateApp = std::function<std::unique_ptr<ScanApp>(GlyphAtlas& glyphs)>;
 
 // Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame,
-// redrawing continuously, until the window is closed.
+// redrawing continuously, until the window is closed. Between frames the font atlas is rebuilt
+// and uploaded again whenever the application has noted characters it lacks.
 Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
                                                const CreateApp& create_app);
 

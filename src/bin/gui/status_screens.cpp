@@ -29,12 +29,12 @@ void centred_text(const char* text) {
     ImGui::PopTextWrapPos();
 }
 
+}  // namespace
+
 std::string current_path_text(ScanProgress& progress) {
     std::lock_guard lock(progress.current_path_mutex);
     return progress.current_path ? to_utf8_lossy(*progress.current_path) : "Starting...";
 }
-
-}  // namespace
 
 void draw_ready_screen() {
     ImGui::PushFont(font(FontRole::Heading));
@@ -45,20 +45,19 @@ void draw_ready_screen() {
         "Choose a folder in the top bar and press \"Start Scan\" to begin analyzing disk usage.");
 }
 
-void draw_scanning_screen(ScanProgress& progress) {
+void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path) {
     static const std::string heading = std::string(icon::NEW_SCAN) + " Scanning in progress";
-    const std::string path = current_path_text(progress);
     ImGui::PushFont(font(FontRole::Heading));
     ImGui::TextUnformatted(heading.c_str());
     ImGui::PopFont();
     ImGui::Dummy({0.0f, 8.0f});
-    const std::string count = "Files scanned: " + std::to_string(progress.files_scanned.load());
+    const std::string count = "Files scanned: " + std::to_string(files_scanned);
     ImGui::TextUnformatted(count.c_str());
     ImGui::Dummy({0.0f, 5.0f});
     ImGui::TextUnformatted("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
-    ImGui::TextUnformatted(path.c_str());
+    ImGui::TextUnformatted(current_path.c_str());
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
