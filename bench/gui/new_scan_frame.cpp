@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tests/gui/headless.hpp"
+#include "glyph_atlas.hpp"
 #include "icons.hpp"
 #include "scan_app.hpp"
 #include "widgets.hpp"
@@ -62,7 +63,9 @@ Run one_run() {
     HeadlessUi ui;
     WidgetProbe probe;
     ImGui::GetIO().UserData = &probe;
-    ScanApp app("/bench/root", [](auto) { return std::optional<std::string>(); });
+    GlyphAtlas glyphs;  // as in the window: the app notes what it shows
+    ScanApp app(
+        "/bench/root", [](auto) { return std::optional<std::string>(); }, &glyphs);
     const auto draw = [&] { app.update(); };
     Run run;
     {
