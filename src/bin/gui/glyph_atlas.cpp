@@ -30,6 +30,7 @@ void GlyphAtlas::rebuild(ImGuiIO& io, float scale) {
     plan.fallbacks = fallbacks_.resolve(wanted_.minus(sans_coverage_));
     install_fonts(io, scale, plan);
     pending_ = false;
+    built_scale_ = scale;
     ++rebuilds_;
 }
 

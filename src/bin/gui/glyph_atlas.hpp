@@ -28,6 +28,8 @@ public:
     void rebuild(ImGuiIO& io, float scale);
 
     [[nodiscard]] std::uint64_t rebuild_count() const { return rebuilds_; }
+    // Pixels per point of the last build; 0 before the first.
+    [[nodiscard]] float built_scale() const { return built_scale_; }
     [[nodiscard]] const CharSet& wanted() const { return wanted_; }
 
 private:
@@ -37,6 +39,7 @@ private:
     std::vector<ImWchar> ranges_;  // must outlive the atlas build
     bool pending_ = true;
     std::uint64_t rebuilds_ = 0;
+    float built_scale_ = 0.0f;
 };
 
 }  // namespace tarvok::gui

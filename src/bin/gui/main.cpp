@@ -10,8 +10,7 @@ int main(int argc, char** argv) {
     using namespace tarvok::gui;
     const std::string start = start_folder(std::span<const char* const>(argv, argc));
     const auto outcome = run_shell(WindowOptions{}, [start](GlyphAtlas& glyphs) {
-        glyphs.note(start);
-        glyphs.rebuild(ImGui::GetIO(), 1.0f);
+        glyphs.note(start);  // the window builds the atlas before the first frame
         apply_theme(ImGui::GetStyle());
         return std::make_unique<ScanApp>(start, pick_folder_gtk, &glyphs);
     });

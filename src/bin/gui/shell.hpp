@@ -23,8 +23,9 @@ struct ShellError {
     std::string description;
 };
 
-// Called once, with the ImGui context current and before the first frame; installs fonts (through
-// the atlas) and theme and returns the application, which notes the text it shows in the atlas.
+// Called once, with the ImGui context current and before the first frame; installs the theme and
+// returns the application, which notes the text it shows in the atlas. The window builds the
+// atlas before the first frame.
 using CreateApp = std::function<std::unique_ptr<ScanApp>(GlyphAtlas& glyphs)>;
 
 // Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame,
