@@ -70,6 +70,11 @@ void TreemapScene::record(const ChildList& children) {
     const auto recorded = [&](const ImVector<ImDrawVert>& v, const auto& out) {
         return static_cast<std::uint32_t>(out.size() + static_cast<std::size_t>(v.Size));
     };
+    // Fill and border of an unselected tile; labels add a little on top.
+    vertices_.reserve(tiles_.size() * 12);
+    indices_.reserve(tiles_.size() * 30);
+    tile_vertex_.reserve(tiles_.size() + 1);
+    tile_index_.reserve(tiles_.size() + 1);
     restart();
     chunks_.push_back({0, 0});
     tile_vertex_.push_back(0);
