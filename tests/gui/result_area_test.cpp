@@ -124,6 +124,32 @@ TEST(Treemap, LayoutFollowsTheDirectoryShown) {
     EXPECT_EQ(f.cache.treemap.tiles().size(), 3u);
 }
 
+TEST(Treemap, HoverShowsTheTooltipBesideThePointer) {
+    HeadlessUi ui;
+    ResultFixture f({400, 300});
+    ui.frame(f.drawer());
+    const auto tooltip = [] {
+        ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+        return w != nullptr && w->Active ? w : nullptr;
+    };
+    // The treemap sits right of the display's middle: the box opens to the pointer's left.
+    const ImVec2 inside = f.cache.treemap.rect(1).GetCenter();
+    ui.mouse_at(inside);
+    ui.frame(f.drawer());
+    ui.frame(f.drawer());
+    ImGuiWindow* box = tooltip();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->Pos.x + box->Size.x, inside.x - 16.0f, 1.0f);  // windows snap to pixels
+    const bool below = inside.y > ImGui::GetIO().DisplaySize.y * 0.5f;
+    EXPECT_NEAR(below ? box->Pos.y + box->Size.y : box->Pos.y,
+                below ? inside.y - 16.0f : inside.y + 16.0f, 1.0f);
+
+    const ImRect first = f.cache.treemap.rect(0);
+    ui.mouse_at(ImVec2(first.Max.x + 0.5f, first.GetCenter().y));
+    ui.frame(f.drawer());
+    EXPECT_EQ(tooltip(), nullptr);
+}
+
 TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {
     HeadlessUi ui;
     bool clicked = false;
