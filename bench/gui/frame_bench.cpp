@@ -125,14 +125,21 @@ void run_case(const std::string& name, std::size_t children, int frames) {
     }
     ui.mouse_at(cache.treemap.rect(hovered).GetCenter());
     for (int i = 0; i < 5; ++i) ui.frame(frame);
-    std::vector<double> ms;
-    for (int i = 0; i < frames; ++i) {
-        start = cpu_ms();
-        ui.frame(frame);
-        ms.push_back(cpu_ms() - start);
-    }
-    if (!tooltip_shown) std::printf("warning: no tooltip in case %s\n", name.c_str());
-    report((name + "_steady_hover").c_str(), summarise(ms));
+    const auto measure = [&](int count, bool recompute) {
+        std::vector<double> ms;
+        for (int i = 0; i < count; ++i) {
+            const double t0 = cpu_ms();
+            if (recompute) cache = {};
+            ui.frame(frame);
+            ms.push_back(cpu_ms() - t0);
+            if (!tooltip_shown) std::printf("warning: no tooltip in case %s\n", name.c_str());
+        }
+        return summarise(ms);
+    };
+    report((name + "_steady_hover").c_str(), measure(frames, false));
+    // The peer: the same frames with nothing kept between them, as a straightforward build
+    // lays out, measures and paints everything anew.
+    report((name + "_recomputed_hover").c_str(), measure(std::max(frames / 10, 5), true));
 }
 
 }  // namespace

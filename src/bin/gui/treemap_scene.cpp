@@ -105,6 +105,9 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
         for (std::size_t i = 0; i < tiles_.size(); ++i) paint(dl, children, i, i == selected);
         return;
     }
+    // One allocation up front instead of a chain of doublings on the first frame.
+    dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(vertices_.size()) + 1024);
+    dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(indices_.size()) + 4096);
     copy_tiles(dl, 0, selected);
     if (selected < tiles_.size()) {
         paint(dl, children, selected, true);
