@@ -56,43 +56,36 @@ void TreemapScene::paint(ImDrawList& dl, const ChildList& children, std::size_t 
 
 void TreemapScene::record(const ChildList& children) {
     ImDrawList scratch(ImGui::GetDrawListSharedData());
-    const auto restart = [&] {
+    const auto start_chunk = [&](std::size_t first_tile) {
         scratch._ResetForNewFrame();
         scratch.Flags = setting_.flags & ~ImDrawListFlags_AllowVtxOffset;
         const ImVec4& c = setting_.clip;
         scratch.PushClipRect(ImVec2(c.x, c.y), ImVec2(c.z, c.w));
         scratch.PushTextureID(setting_.texture);
+        chunks_.emplace_back().first_tile = first_tile;
     };
-    const auto flush = [&] {
-        vertices_.insert(vertices_.end(), scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
-        indices_.insert(indices_.end(), scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+    // The chunk takes the scratch list's buffers over instead of copying them.
+    const auto close_chunk = [&](std::size_t end_tile) {
+        Chunk& chunk = chunks_.back();
+        chunk.end_tile = end_tile;
+        chunk.vertices.swap(scratch.VtxBuffer);
+        chunk.indices.swap(scratch.IdxBuffer);
+        recorded_vertices_ += static_cast<std::size_t>(chunk.vertices.Size);
+        recorded_indices_ += static_cast<std::size_t>(chunk.indices.Size);
     };
-    const auto recorded = [&](const ImVector<ImDrawVert>& v, const auto& out) {
-        return static_cast<std::uint32_t>(out.size() + static_cast<std::size_t>(v.Size));
-    };
-    // Fill and border of an unselected tile; labels add a little on top.
-    vertices_.reserve(tiles_.size() * 12);
-    indices_.reserve(tiles_.size() * 30);
-    tile_vertex_.reserve(tiles_.size() + 1);
-    tile_index_.reserve(tiles_.size() + 1);
-    restart();
-    chunks_.push_back({0, 0});
-    tile_vertex_.push_back(0);
-    tile_index_.push_back(0);
+    tile_vertex_.reserve(tiles_.size());
+    tile_index_.reserve(tiles_.size());
+    start_chunk(0);
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         if (scratch._VtxCurrentIdx > CHUNK_VERTEX_LIMIT) {
-            flush();
-            restart();
-            chunks_.back().end_tile = i;
-            chunks_.push_back({i, i});
+            close_chunk(i);
+            start_chunk(i);
         }
+        tile_vertex_.push_back(static_cast<std::uint32_t>(scratch.VtxBuffer.Size));
+        tile_index_.push_back(static_cast<std::uint32_t>(scratch.IdxBuffer.Size));
         paint(scratch, children, i, false);
-        tile_vertex_.push_back(recorded(scratch.VtxBuffer, vertices_));
-        tile_index_.push_back(static_cast<std::uint32_t>(indices_.size()) +
-                              static_cast<std::uint32_t>(scratch.IdxBuffer.Size));
     }
-    flush();
-    chunks_.back().end_tile = tiles_.size();
+    close_chunk(tiles_.size());
 }
 
 void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
@@ -106,8 +99,8 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
         return;
     }
     // One allocation up front instead of a chain of doublings on the first frame.
-    dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(vertices_.size()) + 1024);
-    dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(indices_.size()) + 4096);
+    dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(recorded_vertices_) + 1024);
+    dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(recorded_indices_) + 4096);
     copy_tiles(dl, 0, selected);
     if (selected < tiles_.size()) {
         paint(dl, children, selected, true);
@@ -125,25 +118,28 @@ void TreemapScene::copy_tiles(ImDrawList& dl, std::size_t first, std::size_t end
 
 void TreemapScene::copy_piece(ImDrawList& dl, const Chunk& chunk, std::size_t first,
                               std::size_t end) const {
+    const auto offset = [&](const std::vector<std::uint32_t>& starts, int chunk_size,
+                            std::size_t tile) {
+        return tile == chunk.end_tile ? static_cast<std::uint32_t>(chunk_size) : starts[tile];
+    };
     const std::uint32_t v0 = tile_vertex_[first];
     const std::uint32_t i0 = tile_index_[first];
-    const auto vertex_count = static_cast<int>(tile_vertex_[end] - v0);
-    const auto index_count = static_cast<int>(tile_index_[end] - i0);
+    const auto vertex_count = static_cast<int>(offset(tile_vertex_, chunk.vertices.Size, end) - v0);
+    const auto index_count = static_cast<int>(offset(tile_index_, chunk.indices.Size, end) - i0);
     if (index_count == 0) return;
-    // Start a fresh vertex base so the recorded, run-relative indices stay valid.
+    // Start a fresh vertex base so the recorded, chunk-relative indices stay valid.
     dl._CmdHeader.VtxOffset = static_cast<unsigned>(dl.VtxBuffer.Size);
     dl._OnChangedVtxOffset();
     dl.PrimReserve(index_count, vertex_count);
-    std::memcpy(dl._VtxWritePtr, &vertices_[v0],
+    std::memcpy(dl._VtxWritePtr, chunk.vertices.Data + v0,
                 static_cast<std::size_t>(vertex_count) * sizeof(ImDrawVert));
-    const std::uint32_t base = v0 - tile_vertex_[chunk.first_tile];
-    if (base == 0) {
-        std::memcpy(dl._IdxWritePtr, &indices_[i0],
+    if (v0 == 0) {
+        std::memcpy(dl._IdxWritePtr, chunk.indices.Data + i0,
                     static_cast<std::size_t>(index_count) * sizeof(ImDrawIdx));
     } else {
         for (int k = 0; k < index_count; ++k) {
             dl._IdxWritePtr[k] =
-                static_cast<ImDrawIdx>(indices_[i0 + static_cast<unsigned>(k)] - base);
+                static_cast<ImDrawIdx>(chunk.indices.Data[i0 + static_cast<unsigned>(k)] - v0);
         }
     }
     dl._VtxWritePtr += vertex_count;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -54,10 +55,13 @@ public:
     void draw(ImDrawList& dl, const ChildList& children, std::uint64_t selected_child) const;
 
 private:
-    // Recorded vertices of a run of tiles whose indices count from the run's first vertex.
+    // The recorded draw data of a run of tiles, small enough for 16-bit indices that count
+    // from the run's first vertex.
     struct Chunk {
         std::size_t first_tile = 0;
         std::size_t end_tile = 0;
+        ImVector<ImDrawVert> vertices;
+        ImVector<ImDrawIdx> indices;
     };
 
     void record(const ChildList& children);
@@ -73,11 +77,12 @@ private:
     std::vector<ImU32> fills_;
     std::uint64_t total_ = 0;
     TileGrid grid_;
-    std::vector<ImDrawVert> vertices_;
-    std::vector<ImDrawIdx> indices_;
-    std::vector<std::uint32_t> tile_vertex_;  // tiles_.size() + 1 offsets into vertices_
-    std::vector<std::uint32_t> tile_index_;   // tiles_.size() + 1 offsets into indices_
-    std::vector<Chunk> chunks_;
+    // Where each tile's vertices and indices begin within its chunk.
+    std::vector<std::uint32_t> tile_vertex_;
+    std::vector<std::uint32_t> tile_index_;
+    std::deque<Chunk> chunks_;  // grows without copying recorded buffers
+    std::size_t recorded_vertices_ = 0;
+    std::size_t recorded_indices_ = 0;
 };
 
 }  // namespace tarvok::gui
