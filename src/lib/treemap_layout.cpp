@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "tail_sum.hpp"
+
 namespace tarvok {
 namespace {
 
@@ -25,8 +27,7 @@ float aspect(float width, float height) {
 // Worst aspect ratio of a candidate row whose shares lie between `f_min` and `f_max`. Every
 // item of a row shares one extent and the other grows monotonically with its share, so the
 // worst item is always one of the two extremes: this equals taking the maximum over all items.
-float worst_aspect(const FreeRect& r, double row_sum, double remaining, float f_min, float f_max) {
-    const auto s = static_cast<float>(row_sum / remaining);
+float worst_aspect(const FreeRect& r, float s, double row_sum, float f_min, float f_max) {
     const auto rs = static_cast<float>(row_sum);
     float worst = 0.0f;
     for (const float f : {f_min, f_max}) {
@@ -39,11 +40,16 @@ float worst_aspect(const FreeRect& r, double row_sum, double remaining, float f_
     return worst;
 }
 
-// Length of the row starting at `start`: it grows while its worst aspect does not get worse.
-std::size_t row_length(const std::vector<double>& shares, std::size_t start, double remaining,
-                       const FreeRect& r) {
+struct Row {
+    std::size_t length = 1;
+    double sum = 0.0;  // of the shares in the row, added in list order
+};
+
+// The row starting at `start`: it grows while its worst aspect does not get worse.
+Row find_row(const std::vector<double>& shares, std::size_t start, TailSum& remaining,
+             const FreeRect& r) {
     float best = MAX_ASPECT;
-    std::size_t len = 1;
+    Row row{1, shares[start]};
     double row_sum = 0.0;
     float f_min = std::numeric_limits<float>::infinity();
     float f_max = -std::numeric_limits<float>::infinity();
@@ -54,18 +60,17 @@ std::size_t row_length(const std::vector<double>& shares, std::size_t start, dou
         f_min = std::min(f_min, f);
         f_max = std::max(f_max, f);
         if (row_sum <= 0.0) continue;
-        const float worst = worst_aspect(r, row_sum, remaining, f_min, f_max);
+        const float worst = worst_aspect(r, remaining.ratio(row_sum), row_sum, f_min, f_max);
         if (best < worst) break;
-        len = end - start;
+        row = {end - start, row_sum};
         best = worst;
     }
-    return len;
+    return row;
 }
 
 void place_row(const std::vector<double>& shares, std::span<const FileNode> children,
-               std::size_t start, std::size_t len, double row_sum, double remaining, FreeRect& r,
+               std::size_t start, std::size_t len, double row_sum, float s, FreeRect& r,
                std::vector<TreemapTile>& out) {
-    const auto s = static_cast<float>(row_sum / remaining);
     float offset = 0.0f;
     if (r.h > r.w) {
         const float rh = r.h * s;
@@ -90,9 +95,9 @@ void place_row(const std::vector<double>& shares, std::span<const FileNode> chil
     }
 }
 
-double sum_from(const std::vector<double>& shares, std::size_t begin, std::size_t end) {
+double sum_of(const std::vector<double>& shares) {
     double sum = 0.0;
-    for (std::size_t i = begin; i < end; ++i) sum += shares[i];
+    for (const double share : shares) sum += share;
     return sum;
 }
 
@@ -106,7 +111,7 @@ std::vector<double> normalised_shares(std::span<const FileNode> children) {
     for (const FileNode& child : children) {
         shares.push_back(static_cast<double>(child.size) / static_cast<double>(total));
     }
-    const double p = sum_from(shares, 0, shares.size());
+    const double p = sum_of(shares);
     if (p == 0.0) return {};
     for (double& share : shares) share /= p;
     return shares;
@@ -120,16 +125,16 @@ std::vector<TreemapTile> layout_treemap(std::span<const FileNode> children, floa
     std::vector<TreemapTile> tiles;
     if (shares.empty()) return tiles;
     tiles.reserve(shares.size());
+    const TailSums tails(shares);
     FreeRect r{0.0f, 0.0f, width, height};
     std::size_t start = 0;
     while (r.h > 0.0f && r.w > 0.0f && start < shares.size()) {
-        const double remaining = sum_from(shares, start, shares.size());
-        if (remaining <= 0.0) break;
-        const std::size_t len = row_length(shares, start, remaining, r);
-        const double row_sum = sum_from(shares, start, start + len);
-        if (row_sum <= 0.0) break;
-        place_row(shares, children, start, len, row_sum, remaining, r, tiles);
-        start += len;
+        TailSum remaining = tails.from(start);
+        if (!remaining.positive()) break;
+        const Row row = find_row(shares, start, remaining, r);
+        if (row.sum <= 0.0) break;
+        place_row(shares, children, start, row.length, row.sum, remaining.ratio(row.sum), r, tiles);
+        start += row.length;
     }
     return tiles;
 }

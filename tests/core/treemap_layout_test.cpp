@@ -1,5 +1,7 @@
 #include "treemap_layout.hpp"
 
+#include "tail_sum.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,34 +178,71 @@ std::vector<TreemapTile> reference_layout(const std::vector<FileNode>& c, float 
     return out;
 }
 
+// Sizes over many orders of magnitude, some zero, sometimes unsorted.
+std::vector<std::uint64_t> random_sizes(std::mt19937_64& rng, std::size_t n, bool sorted) {
+    std::vector<std::uint64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int digits = static_cast<int>(rng() % 12);
+        const auto bound = static_cast<std::uint64_t>(std::pow(10, digits)) + 1;
+        sizes.push_back(rng() % 9 == 0 ? 0 : rng() % bound);
+    }
+    if (sorted) std::sort(sizes.rbegin(), sizes.rend());
+    return sizes;
+}
+
+void expect_same_layout(const std::vector<FileNode>& children, float w, float h) {
+    const auto got = layout_treemap(children, w, h);
+    const auto want = reference_layout(children, w, h);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].child_index, want[i].child_index) << i;
+        ASSERT_EQ(got[i].x, want[i].x) << i;
+        ASSERT_EQ(got[i].y, want[i].y) << i;
+        ASSERT_EQ(got[i].width, want[i].width) << i;
+        ASSERT_EQ(got[i].height, want[i].height) << i;
+        ASSERT_EQ(got[i].share, want[i].share) << i;
+    }
+}
+
 TEST(TreemapLayout, MatchesTheLiteralAlgorithmBitForBit) {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
-        const std::size_t n = 1 + rng() % 400;
-        std::vector<std::uint64_t> sizes;
-        for (std::size_t i = 0; i < n; ++i) {
-            // Sizes over many orders of magnitude, some zero, sometimes unsorted.
-            const int digits = static_cast<int>(rng() % 12);
-            sizes.push_back(
-                rng() % 9 == 0 ? 0 : rng() % static_cast<std::uint64_t>(std::pow(10, digits) + 1));
-        }
-        if (round % 3 != 0) std::sort(sizes.rbegin(), sizes.rend());
-        const auto children = nodes(sizes);
+        const auto children = nodes(random_sizes(rng, 1 + rng() % 400, round % 3 != 0));
         const float w = static_cast<float>(1 + rng() % 900) + 0.25f;
         const float h = static_cast<float>(1 + rng() % 700) + 0.5f;
-        const auto got = layout_treemap(children, w, h);
-        const auto want = reference_layout(children, w, h);
-        ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_EQ(got[i].child_index, want[i].child_index) << i;
-            ASSERT_EQ(got[i].x, want[i].x) << i;
-            ASSERT_EQ(got[i].y, want[i].y) << i;
-            ASSERT_EQ(got[i].width, want[i].width) << i;
-            ASSERT_EQ(got[i].height, want[i].height) << i;
-            ASSERT_EQ(got[i].share, want[i].share) << i;
+        expect_same_layout(children, w, h);
+    }
+    // Large directories, where the rows' remaining sums are long.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        expect_same_layout(nodes(random_sizes(rng, 20000, true)), 287.5f, 611.0f);
+    }
+}
+
+// A tail's ratio is what dividing by its ordered sum gives, whether the interval settles it or
+// the tail has to be added up (forced here by widening the interval).
+TEST(TailSum, RatiosEqualThoseOfTheOrderedSum) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const double slack : {1.0, 1e9}) {
+        std::vector<double> values;
+        for (int i = 0; i < 5000; ++i) values.push_back(std::pow(10.0, -12.0 * unit(rng)));
+        const TailSums tails(values, slack);
+        for (int k = 0; k < 300; ++k) {
+            const std::size_t start = rng() % values.size();
+            double ordered = 0.0;
+            for (std::size_t i = start; i < values.size(); ++i) ordered += values[i];
+            TailSum tail = tails.from(start);
+            ASSERT_TRUE(tail.positive());
+            for (int j = 0; j < 20; ++j) {
+                const double part = ordered * unit(rng) + 1e-300;
+                ASSERT_EQ(tail.ratio(part), static_cast<float>(part / ordered));
+            }
         }
     }
+    const std::vector<double> zeros(10, 0.0);
+    EXPECT_FALSE(TailSums(zeros).from(3).positive());
 }
 
 TEST(TreemapLayout, TilesCoverTheRectangle) {
