@@ -39,6 +39,10 @@ public:
     // unchanged directory without comparing contents).
     [[nodiscard]] const void* identity() const { return items_.get(); }
 
+    // Follows this storage without keeping it alive, so that a cache can tell whether the
+    // list it recorded is still the one it is shown, even after the memory was reused.
+    [[nodiscard]] std::weak_ptr<const Vector> watch() const { return items_; }
+
 private:
     void release() noexcept;
     std::shared_ptr<Vector> items_;
@@ -75,10 +79,18 @@ struct FileNode {
     [[nodiscard]] std::string path_text() const { return path.str(name); }
 };
 
-inline std::size_t ChildList::size() const { return items_ ? items_->size() : 0; }
-inline const FileNode& ChildList::operator[](std::size_t i) const { return (*items_)[i]; }
-inline const FileNode* ChildList::begin() const { return items_ ? items_->data() : nullptr; }
-inline const FileNode* ChildList::end() const { return items_ ? items_->data() + items_->size() : nullptr; }
+inline std::size_t ChildList::size() const {
+    return items_ ? items_->size() : 0;
+}
+inline const FileNode& ChildList::operator[](std::size_t i) const {
+    return (*items_)[i];
+}
+inline const FileNode* ChildList::begin() const {
+    return items_ ? items_->data() : nullptr;
+}
+inline const FileNode* ChildList::end() const {
+    return items_ ? items_->data() + items_->size() : nullptr;
+}
 
 // `base` joined with `name`: a separator is inserted unless `base` is empty or already ends in
 // one.

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "tree_view.hpp"
+#include "treemap_scene.hpp"
+
 namespace tarvok::gui {
 
 // What the result views keep between frames to avoid recomputing unchanged layouts.
-struct ResultCache {};
+struct ResultCache {
+    TreeViewCache tree;
+    TreemapScene treemap;
+};
 
 }  // namespace tarvok::gui

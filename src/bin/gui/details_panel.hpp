@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "file_node.hpp"
+
+namespace tarvok::gui {
+
+// One line of the details panel, in the style it is drawn with.
+struct DetailLine {
+    enum class Kind {
+        Heading,    // heading style
+        Title,      // heading style in the accent colour
+        Row,        // strong `text` then plain `value` on one line
+        Strong,     // strong label
+        Path,       // monospace, yellow
+        Plain,      // body text
+        Hint,       // grey italics
+        Space,      // `points` of vertical space
+        Separator,  // horizontal line
+    };
+    Kind kind = Kind::Plain;
+    std::string text;
+    std::string value;
+    float points = 0.0f;
+
+    bool operator==(const DetailLine&) const = default;
+};
+
+// What the panel shows for the selection, the scan and the current directory.
+std::vector<DetailLine> details_lines(const FileNode& current_directory, std::size_t selected_index,
+                                      const FileNode& scanned_root, std::size_t skipped_count);
+
+void draw_details_panel(const FileNode& current_directory, std::size_t selected_index,
+                        const FileNode& scanned_root, std::size_t skipped_count);
+
+}  // namespace tarvok::gui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "file_node.hpp"
+
+namespace tarvok::gui {
+
+// Longest name, in code points, that the tree view shows without cutting it.
+inline constexpr std::size_t DISPLAY_NAME_LIMIT = 40;
+
+inline constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
+
+// Number of code points in UTF-8 text (continuation bytes are not counted).
+std::size_t count_code_points(std::string_view text);
+
+// Byte length of the first `count` code points of `text` (all of it when it has fewer).
+std::size_t code_point_prefix(std::string_view text, std::size_t count);
+
+// A name as the tree view lists it: cut to DISPLAY_NAME_LIMIT code points plus an ellipsis.
+std::string display_name(std::string_view name);
+
+// "Directory" or "File".
+std::string_view kind_text(bool is_dir);
+
+// The icon that starts an entry's Name and Type cells.
+const char* entry_icon(bool is_dir);
+
+// Name cell: icon, one space, display name.
+std::string name_cell_text(const FileNode& entry);
+
+// Type cell: icon, one space, kind.
+std::string type_cell_text(const FileNode& entry);
+
+// An entry's full path, with anything that is not valid UTF-8 shown as U+FFFD.
+std::string display_path(const FileNode& entry);
+
+}  // namespace tarvok::gui

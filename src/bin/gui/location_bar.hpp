@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace tarvok::gui {
+
+// "Go Up" button label.
+std::string go_up_label();
+
+// "Location:", the location text in the accent colour, and "Go Up" when there is a parent to
+// return to. Returns whether Go Up was clicked.
+bool draw_location_bar(const std::string& location_text, bool can_go_up);
+
+}  // namespace tarvok::gui

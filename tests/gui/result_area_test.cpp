@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "location_bar.hpp"
+#include "result_fixture.hpp"
+
+namespace {
+
+using tarvok::gui::ResultCache;
+
+TEST(TreeView, ClickSelectsAndDoubleClickEntersOnlyDirectories) {
+    HeadlessUi ui;
+    ResultFixture f({900, 800, 700, 600, 500}, {3});
+    ui.frame(f.drawer());
+    ASSERT_EQ(f.selected, 0u);
+
+    ui.click(name_cell_centre(2), f.drawer());
+    EXPECT_EQ(f.selected, 2u);
+    EXPECT_FALSE(f.requests.pending_navigation);
+
+    // A file: selected, nothing to enter.
+    const auto on_file = f.double_click(ui, name_cell_centre(4));
+    EXPECT_EQ(f.selected, 4u);
+    EXPECT_FALSE(on_file.pending_navigation);
+
+    // A directory: selected and a copy of it is asked for.
+    const auto on_dir = f.double_click(ui, name_cell_centre(3));
+    EXPECT_EQ(f.selected, 3u);
+    ASSERT_TRUE(on_dir.pending_navigation);
+    EXPECT_EQ(on_dir.pending_navigation->name, "c3");
+    EXPECT_TRUE(on_dir.pending_navigation->is_dir);
+    EXPECT_EQ(on_dir.pending_navigation->children.size(), 1u);
+}
+
+TEST(TreeView, NamesAreNeverReadAsFormatsOrIds) {
+    HeadlessUi ui;
+    ResultFixture f({30, 20, 10});
+    // Two names that would collide, or print garbage, if used as labels.
+    f.root.children.mut()[0].name = "50%d##x";
+    f.root.children.mut()[1].name = "50%d##y";
+    ui.frame(f.drawer());
+    ui.click(name_cell_centre(1), f.drawer());
+    EXPECT_EQ(f.selected, 1u);
+    ui.click(name_cell_centre(0), f.drawer());
+    EXPECT_EQ(f.selected, 0u);
+}
+
+TEST(TreeView, NameColumnNeverNarrowerThanItsMinimum) {
+    HeadlessUi ui;
+    ResultFixture f({3, 2, 1});
+    ui.frame(f.drawer());
+    ImGuiTable* table = ImGui::GetCurrentContext()->Tables.TryGetMapData(0);
+    table->Columns[0].WidthRequest = 20.0f;  // as a drag past the limit leaves it
+    ui.frame(f.drawer());
+    ui.frame(f.drawer());
+    table = ImGui::GetCurrentContext()->Tables.TryGetMapData(0);
+    EXPECT_GE(table->Columns[0].WidthGiven, 100.0f);
+
+    // A name wider than the limit holds the column at its own width.
+    f.root.children.mut()[0].name = std::string(60, 'W');
+    f.cache = ResultCache{};
+    ui.frame(f.drawer());
+    table = ImGui::GetCurrentContext()->Tables.TryGetMapData(0);
+    table->Columns[0].WidthRequest = 20.0f;
+    ui.frame(f.drawer());
+    table = ImGui::GetCurrentContext()->Tables.TryGetMapData(0);
+    EXPECT_GE(table->Columns[0].WidthGiven, ImGui::CalcTextSize(std::string(40, 'W').c_str()).x);
+}
+
+TEST(Treemap, ClickSelectsAndDoubleClickEntersOnlyDirectories) {
+    HeadlessUi ui;
+    ResultFixture f({400, 300, 200, 100}, {1});
+    ui.frame(f.drawer());
+    const auto& scene = f.cache.treemap;
+    ASSERT_EQ(scene.tiles().size(), 4u);
+
+    ui.click(centre_of(scene.rect(2)), f.drawer());
+    EXPECT_EQ(f.selected, 2u);
+
+    const auto on_file = f.double_click(ui, centre_of(f.cache.treemap.rect(3)));
+    EXPECT_EQ(f.selected, 3u);
+    EXPECT_FALSE(on_file.pending_navigation);
+
+    const auto on_dir = f.double_click(ui, centre_of(f.cache.treemap.rect(1)));
+    EXPECT_EQ(f.selected, 1u);
+    ASSERT_TRUE(on_dir.pending_navigation);
+    EXPECT_EQ(on_dir.pending_navigation->name, "c1");
+}
+
+TEST(Treemap, GapBetweenTilesHitsNothing) {
+    HeadlessUi ui;
+    ResultFixture f({400, 300});
+    f.selected = 1;
+    ui.frame(f.drawer());
+    const ImRect first = f.cache.treemap.rect(0);
+    // Between the two tiles lies a 1-point gap.
+    ui.click(ImVec2(first.Max.x + 0.5f, first.GetCenter().y), f.drawer());
+    EXPECT_EQ(f.selected, 1u);
+}
+
+TEST(Treemap, EmptyAndSizelessDirectoriesOfferNoTiles) {
+    HeadlessUi ui;
+    ResultFixture empty({});
+    ui.frame(empty.drawer());
+    EXPECT_TRUE(empty.cache.treemap.tiles().empty());
+
+    ResultFixture zero({0, 0, 0});
+    zero.selected = 2;
+    ui.frame(zero.drawer());
+    EXPECT_TRUE(zero.cache.treemap.tiles().empty());
+    // The unavailable message covers the area; a click there selects nothing.
+    ui.click(ImVec2(900.0f, 400.0f), zero.drawer());
+    EXPECT_EQ(zero.selected, 2u);
+}
+
+TEST(Treemap, LayoutFollowsTheDirectoryShown) {
+    HeadlessUi ui;
+    ResultFixture f({400, 300});
+    ui.frame(f.drawer());
+    ASSERT_EQ(f.cache.treemap.tiles().size(), 2u);
+    // A different directory (even one reusing freed memory) is laid out afresh.
+    ResultFixture g({1, 1, 1});
+    std::swap(f.root, g.root);
+    ui.frame(f.drawer());
+    EXPECT_EQ(f.cache.treemap.tiles().size(), 3u);
+}
+
+TEST(Treemap, HoverShowsTheTooltipBesideThePointer) {
+    HeadlessUi ui;
+    ResultFixture f({400, 300});
+    ui.frame(f.drawer());
+    const auto tooltip = [] {
+        ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+        return w != nullptr && w->Active ? w : nullptr;
+    };
+    // The treemap sits right of the display's middle: the box opens to the pointer's left.
+    const ImVec2 inside = f.cache.treemap.rect(1).GetCenter();
+    ui.mouse_at(inside);
+    ui.frame(f.drawer());
+    ui.frame(f.drawer());
+    ImGuiWindow* box = tooltip();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->Pos.x + box->Size.x, inside.x - 16.0f, 1.0f);  // windows snap to pixels
+    const bool below = inside.y > ImGui::GetIO().DisplaySize.y * 0.5f;
+    EXPECT_NEAR(below ? box->Pos.y + box->Size.y : box->Pos.y,
+                below ? inside.y - 16.0f : inside.y + 16.0f, 1.0f);
+
+    const ImRect first = f.cache.treemap.rect(0);
+    ui.mouse_at(ImVec2(first.Max.x + 0.5f, first.GetCenter().y));
+    ui.frame(f.drawer());
+    EXPECT_EQ(tooltip(), nullptr);
+}
+
+TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {
+    HeadlessUi ui;
+    bool clicked = false;
+    ImRect button;
+    bool can_go_up = true;
+    const auto draw = [&] {
+        ImGui::Begin("bar");
+        clicked |= tarvok::gui::draw_location_bar("root / sub", can_go_up);
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImGui::End();
+    };
+    ui.frame(draw);
+    ui.click(button.GetCenter(), draw);
+    EXPECT_TRUE(clicked);
+
+    can_go_up = false;
+    clicked = false;
+    ui.frame(draw);
+    ui.click(button.GetCenter(), draw);
+    EXPECT_FALSE(clicked);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fonts.hpp"
+#include "result_fixture.hpp"
+#include "treemap_scene.hpp"
+
+namespace {
+
+// One drawn vertex as the renderer sees it: what it looks like and where it may show.
+struct Drawn {
+    ImDrawVert vertex;
+    ImVec4 clip;
+    bool operator==(const Drawn& o) const {
+        return std::memcmp(&vertex, &o.vertex, sizeof vertex) == 0 &&
+               std::memcmp(&clip, &o.clip, sizeof clip) == 0;
+    }
+};
+
+std::vector<Drawn> resolve(const ImDrawList& list, int* offset_commands) {
+    std::vector<Drawn> out;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        *offset_commands += cmd.VtxOffset > 0 ? 1 : 0;
+        for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+            const ImDrawIdx idx = list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)];
+            out.push_back({list.VtxBuffer[static_cast<int>(cmd.VtxOffset + idx)], cmd.ClipRect});
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint64_t> spread_sizes(std::size_t n) {
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t s = 1ull << 40;
+    for (std::size_t i = 0; i < n; ++i) {
+        sizes.push_back(s);
+        s = s - s / 500 - 1;
+    }
+    return sizes;
+}
+
+// A draw list as a window with vertex offsets would start it, clipped to `area`.
+void start_list(ImDrawList& dl, const ImRect& area) {
+    dl._ResetForNewFrame();
+    dl.Flags |= ImDrawListFlags_AllowVtxOffset;
+    dl.PushClipRect(area.Min, area.Max);
+    dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
+}
+
+TEST(TreemapScene, RecordedTilesDrawExactlyWhatPaintingEachTileDraws) {
+    HeadlessUi ui;
+    ResultFixture f(spread_sizes(7000), {1, 2, 50, 3000});
+    ui.frame([&] {
+        const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
+        ImDrawList probe(ImGui::GetDrawListSharedData());
+        start_list(probe, area);
+        ImGui::PushFont(tarvok::gui::font(tarvok::gui::FontRole::Small));
+        const float label_size = ImGui::GetFontSize();
+        ImGui::PopFont();
+        const tarvok::gui::SceneSetting setting{area,
+                                                probe._CmdHeader.ClipRect,
+                                                tarvok::gui::font(tarvok::gui::FontRole::Small),
+                                                label_size,
+                                                probe._CmdHeader.TextureId,
+                                                probe.Flags,
+                                                ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+        const auto& children = f.root.children;
+        const tarvok::gui::TreemapScene scene(children, setting);
+        ASSERT_EQ(scene.tiles().size(), 7000u);
+        for (const std::size_t selected : {std::size_t{0}, std::size_t{4321}, std::size_t{99999}}) {
+            SCOPED_TRACE(selected);
+            ImDrawList spliced(ImGui::GetDrawListSharedData());
+            start_list(spliced, area);
+            scene.draw(spliced, children, selected);
+
+            ImDrawList painted(ImGui::GetDrawListSharedData());
+            start_list(painted, area);
+            const tarvok::gui::TilePainter painter{&painted, setting.label_font, label_size, area};
+            for (std::size_t i = 0; i < scene.tiles().size(); ++i) {
+                const auto& t = scene.tiles()[i];
+                tarvok::gui::paint_tile(
+                    painter, scene.rect(i),
+                    tarvok::gui::tile_fill_color(t.is_dir, t.child_index, t.share), i == selected,
+                    children[i].name);
+            }
+            int spliced_runs = 0;
+            int painted_runs = 0;
+            const auto a = resolve(spliced, &spliced_runs);
+            const auto b = resolve(painted, &painted_runs);
+            // More vertices than 16-bit indices reach: both lists had to start new bases.
+            EXPECT_GT(spliced_runs, 0);
+            EXPECT_GT(painted_runs, 0);
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_TRUE(a == b);
+        }
+    });
+}
+
+}  // namespace
