@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# bench-scan.sh FOLDER [RUNS=5] [BUILD=build]: times, with a warm cache and in one run, the full
+# scan (bench/core/scan_bench), the bare two-thread walk it is held against
+# (bench/core/floor_walk), du, ncdu and gdu; prints the medians, their ratios to the floor and
+# the scan's median peak memory.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+folder="$1"
+runs="${2:-5}"
+build="${3:-$root/build}"
+[ -x "$build/bench/scan_bench" ] || { echo "build $build first (scripts/build.sh)"; exit 1; }
+
+tools=(floor ours du ncdu gdu)
+declare -A command=(
+  [floor]="$build/bench/floor_walk $folder"
+  [ours]="$build/bench/scan_bench $folder"
+  [du]="du -sb $folder"
+  [ncdu]="ncdu -o /dev/null $folder"
+  [gdu]="gdu -n -p -s -a $folder"
+)
+declare -A times=()
+memory=()
+
+du -sb "$folder" >/dev/null  # warm the cache
+for ((run = 0; run < runs; run++)); do
+  for tool in "${tools[@]}"; do  # interleaved, so load changes hit every tool alike
+    start=$(date +%s.%N)
+    output=$(${command[$tool]} 2>/dev/null)
+    end=$(date +%s.%N)
+    times[$tool]+="$(echo "$end - $start" | bc) "
+    if [ "$tool" = ours ]; then
+      memory+=("$(echo "$output" | sed -n 's/^peak_rss_mib=//p')")
+      summary=$(echo "$output" | head -1)
+    fi
+  done
+done
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+floor=$(echo "${times[floor]}" | median)
+echo "folder: $folder ($summary), $runs runs each, medians"
+printf "%-6s %8s %8s\n" tool seconds x_floor
+for tool in "${tools[@]}"; do
+  m=$(echo "${times[$tool]}" | median)
+  printf "%-6s %8.3f %8.2f\n" "$tool" "$m" "$(echo "$m / $floor" | bc -l)"
+done
+echo "ours peak memory (MiB, median): $(echo "${memory[*]}" | median)"
