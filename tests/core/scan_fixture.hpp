@@ -25,7 +25,12 @@ namespace scan_test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = "/tmp/tarvok-scan-test-XXXXXX";
+        // Memory-backed when there is such a place: removing a deep tree from a disk that
+        // discards freed blocks takes seconds.
+        struct stat shm {};
+        const bool in_memory = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
+        std::string pattern =
+            in_memory ? "/dev/shm/tarvok-scan-test-XXXXXX" : "/tmp/tarvok-scan-test-XXXXXX";
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         ::chmod(path_.c_str(), 0755);
     }

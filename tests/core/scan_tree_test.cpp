@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "scan_fixture.hpp"
@@ -14,6 +15,15 @@ using scan_test::dump;
 using scan_test::make_dir;
 using scan_test::make_file;
 using scan_test::TempDir;
+
+std::size_t open_handles() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
 
 std::string current_path(tarvok::ScanProgress& progress) {
     const std::lock_guard lock(progress.current_path_mutex);
@@ -141,9 +151,11 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     ::close(leaf);
     ::close(fd);
 
+    const std::size_t handles_before = open_handles();
     tarvok::ScanProgress progress;
     tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
 
+    EXPECT_EQ(open_handles(), handles_before);
     EXPECT_EQ(progress.files_scanned.load(), 1u);
     const tarvok::FileNode copy = result.root;
     const tarvok::FileNode* node = &copy;
@@ -194,12 +206,14 @@ TEST(Scan, ParallelScansMatchOneThreadAndTheInsertOperations) {
     TempDir dir;
     const std::uint64_t files = make_generated_tree(dir);
     const std::string expected = dump(scan_test::reference_scan(dir.path()));
+    const std::size_t handles_before = open_handles();
     for (const unsigned threads : {1u, 2u, 8u}) {
         tarvok::ScanProgress progress;
         const tarvok::ScanResult result = scan_test::scan(dir.path(), progress, threads);
         EXPECT_EQ(dump(result.root), expected) << threads << " threads";
         EXPECT_EQ(progress.files_scanned.load(), files) << threads << " threads";
     }
+    EXPECT_EQ(open_handles(), handles_before);
 }
 
 }  // namespace
