@@ -22,16 +22,18 @@ declare -A command=(
   [gdu]="gdu -n -p -s -a $folder"
 )
 [ -n "$wide" ] && { tools+=(wide); command[wide]="$build/bench/scan_bench $wide"; }
-declare -A times=()
+declare -A times=() cpu=()
+clock=$(mktemp)
+trap 'rm -f "$clock"' EXIT
 memory=()
 
 du -sb "$folder" ${wide:+"$wide"} >/dev/null  # warm the cache
 for ((run = 0; run < runs; run++)); do
   for tool in "${tools[@]}"; do  # interleaved, so load changes hit every tool alike
-    start=$(date +%s.%N)
-    output=$(${command[$tool]} 2>/dev/null)
-    end=$(date +%s.%N)
-    times[$tool]+="$(echo "$end - $start" | bc) "
+    output=$(/usr/bin/time -f "%e %U %S" -o "$clock" ${command[$tool]} 2>/dev/null)
+    read -r wall user sys <"$clock"
+    times[$tool]+="$wall "
+    cpu[$tool]+="$(echo "$user + $sys" | bc) "
     [ "$tool" = wide ] && wide_files=$(echo "$output" | sed -n 's/^files=\([0-9]*\).*/\1/p')
     if [ "$tool" = ours ]; then
       memory+=("$(echo "$output" | sed -n 's/^peak_rss_mib=//p')")
@@ -43,11 +45,15 @@ done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 floor=$(echo "${times[floor]}" | median)
+floor_cpu=$(echo "${cpu[floor]}" | median)
 echo "folder: $folder ($summary), $runs runs each, medians"
-printf "%-6s %8s %8s\n" tool seconds x_floor
+echo "(cpu = user + system seconds of all threads: less sensitive to other load on the machine)"
+printf "%-6s %8s %8s %8s %8s\n" tool seconds x_floor cpu x_floor
 for tool in floor ours du ncdu gdu; do
   m=$(echo "${times[$tool]}" | median)
-  printf "%-6s %8.3f %8.2f\n" "$tool" "$m" "$(echo "$m / $floor" | bc -l)"
+  c=$(echo "${cpu[$tool]}" | median)
+  printf "%-6s %8.3f %8.2f %8.2f %8.2f\n" "$tool" "$m" "$(echo "$m / $floor" | bc -l)" "$c" \
+    "$(echo "$c / $floor_cpu" | bc -l)"
 done
 echo "ours peak memory (MiB, median): $(echo "${memory[*]}" | median)"
 if [ -n "$wide" ]; then

@@ -112,7 +112,8 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
         case EntryKind::Dir: {
             FileNode& child = add_child(frame, std::move(name), true, 0);
             std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
-            raw_path_ = join_path(raw_path_, raw);
+            if (!raw_path_.empty() && raw_path_.back() != '/') raw_path_.push_back('/');
+            raw_path_.append(raw);         // in place: the walk only ever appends and truncates it
             enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
             return;
         }
