@@ -6,7 +6,8 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev
   libgtest-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-droid-fallback
+  fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva
+  libfreetype-dev
   xvfb xauth xdotool imagemagick x11-utils
   ncdu gdu coreutils findutils util-linux python3
 )

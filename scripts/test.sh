@@ -13,7 +13,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== ASan+UBSan build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DTARVOK_SANITIZE=address,undefined -DTARVOK_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE window
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE window
 
 echo "== TSan build (engine)"
 "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "utf8.hpp"
+
 namespace tarvok {
 
 ChildList& ChildList::operator=(const ChildList& other) {
@@ -111,7 +113,7 @@ std::string root_name(std::string_view scanned_path) {
     if (parts.empty()) return ".";
     const std::string_view last = parts.back();
     const bool is_normal = last != "/" && last != "." && last != "..";
-    return is_normal ? std::string(last) : std::string(".");
+    return is_normal && is_valid_utf8(last) ? std::string(last) : std::string(".");
 }
 
 FileNode make_root(std::string_view scanned_path) {

@@ -85,7 +85,7 @@ inline const FileNode* ChildList::end() const { return items_ ? items_->data() +
 std::string join_path(std::string_view base, std::string_view name);
 
 // The root name rule: the last normal component of `scanned_path`, or "." when the path ends
-// in a root, in "..", or has no components.
+// in a root, in "..", has no components, or its last component is not valid UTF-8.
 std::string root_name(std::string_view scanned_path);
 
 // The components of a relative path: empty parts and "." are dropped, ".." is kept.

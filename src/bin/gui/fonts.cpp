@@ -3,16 +3,9 @@
 #include <array>
 #include <utility>
 
-extern "C" {
-extern const unsigned char tarvok_font_sans[];
-extern const unsigned char tarvok_font_sans_end[];
-extern const unsigned char tarvok_font_italic[];
-extern const unsigned char tarvok_font_italic_end[];
-extern const unsigned char tarvok_font_mono[];
-extern const unsigned char tarvok_font_mono_end[];
-extern const unsigned char tarvok_font_icons[];
-extern const unsigned char tarvok_font_icons_end[];
-}
+#include <imgui_freetype.h>
+
+#include "embedded_fonts.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -21,6 +14,8 @@ constexpr float BODY_SIZE = 15.0f;
 constexpr float HEADING_SIZE = 20.0f;
 constexpr float SMALL_SIZE = 12.0f;
 constexpr float MONO_SIZE = 14.0f;
+constexpr float ICON_SIZE_RATIO = 1.2f;
+constexpr float ICON_DROP_RATIO = 0.2f;
 
 // Label code point -> the icon font's own glyph for it.
 constexpr std::array<std::pair<ImWchar, ImWchar>, 11> ICON_REMAP = {{
@@ -37,7 +32,7 @@ constexpr std::array<std::pair<ImWchar, ImWchar>, 11> ICON_REMAP = {{
     {0xE4F6, 0xE002},  // errors: warning
 }};
 
-constexpr ImWchar TEXT_RANGES[] = {
+constexpr ImWchar DEFAULT_RANGES[] = {
     0x0020, 0x00FF,  // Latin-1
     0x0100, 0x024F,  // Latin Extended-A and -B
     0x0370, 0x03FF,  // Greek
@@ -47,42 +42,91 @@ constexpr ImWchar TEXT_RANGES[] = {
     0,
 };
 
-ImFontConfig embedded() {
+// Only the icon font's glyphs that some label uses.
+constexpr std::array<ImWchar, ICON_REMAP.size() * 2 + 1> icon_ranges() {
+    std::array<ImWchar, ICON_REMAP.size() * 2 + 1> ranges{};
+    for (std::size_t i = 0; i < ICON_REMAP.size(); ++i) {
+        ranges[2 * i] = ICON_REMAP[i].second;
+        ranges[2 * i + 1] = ICON_REMAP[i].second;
+    }
+    return ranges;
+}
+constexpr auto ICON_RANGES = icon_ranges();
+
+ImFontConfig config_for(bool merge, float size_px) {
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // the bytes live in the binary
     config.OversampleH = 2;
     config.OversampleV = 1;
+    config.MergeMode = merge;
+    config.SizePixels = size_px;
     return config;
 }
 
-ImFont* add(ImGuiIO& io, const unsigned char* begin, const unsigned char* end, float size,
-            float scale, const ImWchar* ranges) {
-    ImFontConfig config = embedded();
-    return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(begin),
-                                          static_cast<int>(end - begin), size * scale, &config,
-                                          ranges);
+// Adds a font source without copying its bytes. ImGui copies the data of every source it does
+// not own, which for a few megabytes of fallback fonts per style costs more than rasterising;
+// so the source is handed over as owned and disowned at once: the bytes stay ours (embedded, or
+// held by FallbackFonts for the atlas's lifetime) and the atlas never frees them.
+void add_source(ImGuiIO& io, ImFontConfig config, const unsigned char* data, std::size_t size,
+                const ImWchar* ranges) {
+    config.FontData = const_cast<unsigned char*>(data);
+    config.FontDataSize = static_cast<int>(size);
+    config.FontDataOwnedByAtlas = true;
+    config.GlyphRanges = ranges;
+    io.Fonts->AddFont(&config);
+    io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
 }
 
-void merge_icons(ImGuiIO& io, float size, float scale) {
-    static constexpr ImWchar ICON_RANGES[] = {0xE000, 0xE8FF, 0};
-    ImFontConfig config = embedded();
-    config.MergeMode = true;
-    config.GlyphMinAdvanceX = size * scale;  // icons keep a steady width beside text
-    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(tarvok_font_icons),
-                                   static_cast<int>(tarvok_font_icons_end - tarvok_font_icons),
-                                   size * scale, &config, ICON_RANGES);
+void add(ImGuiIO& io, const unsigned char* data, std::size_t size, int face_index, bool merge,
+         float size_px, const ImWchar* ranges) {
+    ImFontConfig config = config_for(merge, size_px);
+    config.FontNo = face_index;
+    add_source(io, config, data, size, ranges);
+}
+
+void add(ImGuiIO& io, EmbeddedFont f, bool merge, float size_px, const ImWchar* ranges) {
+    add(io, f.data, f.size, 0, merge, size_px, ranges);
+}
+
+void merge_icons(ImGuiIO& io, float size_px) {
+    // The icon font's glyphs fill less of its em than letters do and sit high on the line:
+    // drawn a little larger and lowered, they match the text's cap height and centre.
+    const float icon_px = size_px * ICON_SIZE_RATIO;
+    ImFontConfig config = config_for(true, icon_px);
+    config.GlyphMinAdvanceX = icon_px;  // icons keep a steady width beside text
+    config.GlyphOffset.y = size_px * ICON_DROP_RATIO;
+    const EmbeddedFont icons = icon_font();
+    add_source(io, config, icons.data, icons.size, ICON_RANGES.data());
+}
+
+// One style: its own font first, then the icons (text styles only), then the text font for
+// what a monospace or italic face lacks, then the installed fallbacks. ImGui keeps the first
+// glyph it finds for a character, so this order is the order of preference.
+void add_role(ImGuiIO& io, EmbeddedFont own, float size_px, bool with_icons, const FontPlan& plan,
+              const ImWchar* ranges) {
+    add(io, own, false, size_px, ranges);
+    if (with_icons) merge_icons(io, size_px);
+    const EmbeddedFont sans = sans_font();
+    if (own.data != sans.data) add(io, sans, true, size_px, ranges);
+    for (const FallbackFace& face : plan.fallbacks) {
+        add(io, face.data->data(), face.data->size(), face.face_index, true, size_px, ranges);
+    }
 }
 
 }  // namespace
 
-void install_fonts(ImGuiIO& io, float scale) {
+void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
+    const ImWchar* ranges = plan.ranges ? plan.ranges : DEFAULT_RANGES;
     io.Fonts->Clear();
-    for (const float size : {BODY_SIZE, HEADING_SIZE, SMALL_SIZE}) {
-        add(io, tarvok_font_sans, tarvok_font_sans_end, size, scale, TEXT_RANGES);
-        merge_icons(io, size, scale);
-    }
-    add(io, tarvok_font_mono, tarvok_font_mono_end, MONO_SIZE, scale, TEXT_RANGES);
-    add(io, tarvok_font_italic, tarvok_font_italic_end, BODY_SIZE, scale, TEXT_RANGES);
+    // FreeType rasterises several times faster than the built-in rasteriser, which keeps a
+    // rebuild for newly seen scripts short, and its hinting keeps small text crisp.
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    add_role(io, sans_font(), BODY_SIZE * scale, true, plan, ranges);
+    add_role(io, sans_font(), HEADING_SIZE * scale, true, plan, ranges);
+    add_role(io, sans_font(), SMALL_SIZE * scale, true, plan, ranges);
+    add_role(io, mono_font(), MONO_SIZE * scale, false, plan, ranges);
+    // Italics show only the program's own hints, never a name.
+    add_role(io, italic_font(), BODY_SIZE * scale, false, {}, DEFAULT_RANGES);
     io.Fonts->Build();
     for (const FontRole role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
         ImFont* f = io.Fonts->Fonts[static_cast<int>(role)];

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "file_node.hpp"
+#include "folder_picker.hpp"
+#include "glyph_atlas.hpp"
+#include "navigation.hpp"
+#include "result_area.hpp"
+#include "result_cache.hpp"
+#include "scan_state.hpp"
+
+namespace tarvok::gui {
+
+// The application: lays out the whole window from its fields and the shared scan state once per
+// frame, then applies what the user asked for during that frame. Needs an ImGui context with a
+// built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
+// window can add the characters the atlas lacks.
+class ScanApp {
+public:
+    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk,
+                     GlyphAtlas* glyphs = nullptr);
+
+    // One frame, between ImGui::NewFrame and ImGui::Render.
+    void update();
+
+    std::string path_input;
+    std::optional<std::string> status_message;
+    // The scanned root and each directory entered below it; absent until a result is shown.
+    std::optional<NavigationStack> navigation_stack;
+    std::shared_ptr<SharedScanState> shared_state = std::make_shared<SharedScanState>();
+    // Among the current directory's children; at or past their count nothing is selected.
+    std::size_t selected_index = 0;
+    ResultCache result_cache;
+
+private:
+    struct FrameRequests {
+        bool start_requested = false;
+        bool export_requested = false;
+        std::optional<FileNode> export_root;
+        bool reset_requested = false;
+        NavigationRequests navigation;
+    };
+
+    [[nodiscard]] bool is_idle() const;
+    void note(std::string_view text);
+    void note_directory(const FileNode& directory);
+    void draw_central(FrameRequests& requests);
+    void draw_finished(const Finished& finished, FrameRequests& requests);
+    void apply(FrameRequests& requests);
+    void start_scan();
+    void reset();
+
+    FolderPicker pick_folder_;
+    GlyphAtlas* glyphs_;
+    const void* noted_directory_ = nullptr;  // children whose names are in the atlas
+};
+
+}  // namespace tarvok::gui

@@ -1,0 +1,63 @@
+#include "glyph_atlas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fonts.hpp"
+#include "headless.hpp"
+
+namespace {
+
+using tarvok::gui::FontRole;
+
+// Names in scripts the embedded text font covers and in scripts only installed fonts cover.
+const std::string MANY_SCRIPTS[] = {
+    "Привет",            // Cyrillic
+    "Ελληνικά",          // Greek
+    "שלום",              // Hebrew
+    "مرحبا",             // Arabic
+    "สวัสดี",              // Thai
+    "नमस्ते",              // Devanagari
+    "中文文件夹",        // Han
+    "日本語のファイル",  // Kana and Han
+    "한국어",            // Hangul
+};
+
+TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
+    HeadlessUi ui;
+    tarvok::gui::GlyphAtlas atlas;
+    for (const auto& name : MANY_SCRIPTS) atlas.note(name);
+    ASSERT_TRUE(atlas.needs_rebuild());
+    atlas.rebuild(ImGui::GetIO(), 1.0f);
+    EXPECT_FALSE(atlas.needs_rebuild());
+
+    for (const auto role :
+         {FontRole::Body, FontRole::Heading, FontRole::Small, FontRole::Monospace}) {
+        ImFont* f = tarvok::gui::font(role);
+        atlas.wanted().for_each([&](char32_t c) {
+            if (c < 0x21 || c == 0xA0 || c == 0xAD) return;  // blanks and the soft hyphen
+            const ImFontGlyph* glyph = f->FindGlyphNoFallback(static_cast<ImWchar>(c));
+            EXPECT_NE(glyph, nullptr) << "role " << static_cast<int>(role) << " U+" << std::hex
+                                      << static_cast<unsigned>(c);
+        });
+    }
+    // Icons still answer at their label code points after a rebuild.
+    EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(0xE24A), nullptr);
+}
+
+TEST(GlyphAtlas, RebuildsOnlyWhenANewCharacterAppears) {
+    HeadlessUi ui;
+    tarvok::gui::GlyphAtlas atlas;
+    atlas.note("plain ascii");
+    atlas.rebuild(ImGui::GetIO(), 1.0f);
+    atlas.note("plain ascii again");
+    EXPECT_FALSE(atlas.needs_rebuild());
+    atlas.note("\xF0\x9F\x98\x80");  // beyond the BMP: drawn as U+FFFD, which is always baked
+    EXPECT_FALSE(atlas.needs_rebuild());
+    atlas.note("\xD0\x96");
+    EXPECT_TRUE(atlas.needs_rebuild());
+    EXPECT_EQ(atlas.rebuild_count(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "scan_worker.hpp"
+
+namespace {
+
+using namespace tarvok;
+using namespace tarvok::gui;
+namespace fs = std::filesystem;
+
+// A folder holding one 5-byte file.
+fs::path small_folder(const char* name) {
+    const fs::path dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "f.txt") << "12345";
+    return dir;
+}
+
+// A job on `dir` whose shared state holds Scanning, as the start request leaves it.
+ScanJob scanning_job(const fs::path& dir) {
+    ScanJob job{dir.string(), std::make_shared<ScanProgress>(),
+                std::make_shared<std::atomic<bool>>(false), std::make_shared<SharedScanState>()};
+    job.shared_state->state = Scanning{job.progress, job.finished_flag};
+    return job;
+}
+
+TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
+    const fs::path dir = small_folder("tarvok-worker-handover");
+    ScanJob job = scanning_job(dir);
+    const auto progress = job.progress;
+    const auto flag = job.finished_flag;
+    const auto shared = job.shared_state;
+    run_scan_job(std::move(job));
+
+    EXPECT_TRUE(flag->load());
+    const auto* finished = std::get_if<Finished>(&shared->state);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->root.name, "tarvok-worker-handover");
+    EXPECT_EQ(finished->root.size, 5u);
+    // The replaced Scanning value and the worker's own handles are gone.
+    EXPECT_EQ(progress.use_count(), 1);
+    EXPECT_EQ(flag.use_count(), 1);
+    EXPECT_EQ(shared.use_count(), 1);
+    fs::remove_all(dir);
+}
+
+TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
+    const fs::path dir = small_folder("tarvok-worker-detached");
+    ScanJob job = scanning_job(dir);
+    const auto flag = job.finished_flag;
+    const auto shared = job.shared_state;
+    ASSERT_FALSE(start_scan_worker(std::move(job)));
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (std::holds_alternative<Finished>(shared->state)) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(shared->mutex);
+    EXPECT_TRUE(std::holds_alternative<Finished>(shared->state));
+    EXPECT_TRUE(flag->load());
+    fs::remove_all(dir);
+}
+
+}  // namespace
