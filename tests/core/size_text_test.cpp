@@ -26,7 +26,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{1536, "1.50 KB"}, SizeCase{1000000000, "953.67 MB"},
                       SizeCase{1048575, "1024.00 KB"}, SizeCase{1048576, "1.00 MB"},
                       SizeCase{1099511627775ull, "1024.00 GB"}, SizeCase{TB, "1.00 TB"},
-                      SizeCase{TB * 1024, "1024.00 TB"},
-                      SizeCase{UINT64_MAX, "16777216.00 TB"}));
+                      SizeCase{TB * 1024, "1024.00 TB"}, SizeCase{UINT64_MAX, "16777216.00 TB"}));
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvok {
+
+// An open directory handle, closed by its last holder: the listing that stats its entries and
+// every subdirectory not yet opened from it.
+class DirFd {
+public:
+    explicit DirFd(int fd) : fd_(fd) {}
+    DirFd(const DirFd&) = delete;
+    DirFd& operator=(const DirFd&) = delete;
+    ~DirFd();
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+enum class EntryKind : std::uint8_t {
+    NeedsStat,  // a non-directory whose length is still to be read
+    Unknown,    // the file system gave no type: one metadata call decides
+    Dir,
+    File,
+    Failed,  // reading the metadata failed
+};
+
+struct DirEntry {
+    std::uint64_t value = 0;  // File: length; Failed: errno; Dir and Unknown: slot in `subdirs`
+    std::uint32_t name_offset = 0;
+    std::uint32_t name_length = 0;
+    EntryKind kind = EntryKind::NeedsStat;
+};
+
+// Metadata is read in chunks of this many entries so that several threads can share one wide
+// directory and the consumer can start on its first entries before the last are read.
+inline constexpr std::size_t CHUNK_ENTRIES = 256;
+
+// One directory of a walk: how to open it, and its listing once read. The listing (names,
+// entries, subdirs) is written by the thread that claims it before `listed` is raised; each
+// chunk's entries and subdirectories are written before that chunk's flag is raised.
+struct DirJob : std::enable_shared_from_this<DirJob> {
+    std::string name;               // raw bytes; for the root, the whole root path
+    std::shared_ptr<DirFd> parent;  // null for the root; dropped once this one is open
+
+    std::shared_ptr<DirFd> fd;  // dropped when the last chunk is done
+    std::string names;          // raw names, each followed by a NUL
+    std::vector<DirEntry> entries;
+    std::vector<std::shared_ptr<DirJob>> subdirs;
+    int read_error = 0;        // errno of a failed read after the directory was opened
+    bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same
+
+    std::size_t chunk_count = 0;
+    std::unique_ptr<std::atomic<bool>[]> chunk_done;
+    std::atomic<std::size_t> next_chunk{0};
+    std::atomic<std::size_t> chunks_left{0};
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> listed{false};
+
+    [[nodiscard]] std::string_view entry_name(const DirEntry& e) const {
+        return {names.data() + e.name_offset, e.name_length};
+    }
+    // Frees the listing once the consumer is done with it.
+    void release_listing();
+};
+
+// Opens the directory, reads every name (hidden ones skipped before any metadata call), sorts
+// them byte-wise and prepares the chunks. `buffer` is scratch space owned by the caller.
+void list_directory(DirJob& job, std::vector<char>& buffer);
+
+// Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
+// returned in name order.
+std::vector<std::shared_ptr<DirJob>> stat_chunk(DirJob& job, std::size_t chunk);
+
+}  // namespace tarvok

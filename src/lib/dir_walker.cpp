@@ -1,0 +1,120 @@
+#include "dir_walker.hpp"
+
+#include <sys/resource.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tarvok {
+namespace {
+
+constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
+
+// Handles are held by directories whose subdirectories are not yet opened; a deep or bushy
+// tree can need many at once, so allow as many as the system lets this process have.
+void raise_handle_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+DirWalker::DirWalker(std::string_view root_path, unsigned threads)
+    : root_(std::make_shared<DirJob>()), consumer_buffer_(READ_BUFFER_BYTES) {
+    raise_handle_limit();
+    root_->name = std::string(root_path);
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            threads_.emplace_back([this] { run_worker(); });
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the consumer does what the pool does not
+        }
+    }
+}
+
+DirWalker::~DirWalker() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void DirWalker::run_worker() {
+    std::vector<char> buffer(READ_BUFFER_BYTES);
+    while (true) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (stopping_) return;
+            task = std::move(tasks_.back());
+            tasks_.pop_back();
+        }
+        if (!task.list) {
+            help(*task.job);
+        } else if (!task.job->claimed.exchange(true, std::memory_order_acq_rel)) {
+            list(*task.job, buffer);
+            while (help(*task.job)) {
+            }
+        }
+    }
+}
+
+void DirWalker::list(DirJob& job, std::vector<char>& buffer) {
+    list_directory(job, buffer);
+    if (job.chunk_count > 1)
+        push(std::vector<Task>(job.chunk_count - 1, Task{job.shared_from_this(), false}));
+    job.listed.store(true, std::memory_order_release);
+    job.listed.notify_all();
+}
+
+bool DirWalker::help(DirJob& job) {
+    const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
+    if (chunk >= job.chunk_count) return false;
+    std::vector<std::shared_ptr<DirJob>> found = stat_chunk(job, chunk);
+    std::vector<Task> tasks;
+    tasks.reserve(found.size());
+    // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        tasks.push_back({std::move(*it), true});
+    push(std::move(tasks));
+    job.chunk_done[chunk].store(true, std::memory_order_release);
+    job.chunk_done[chunk].notify_all();
+    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.fd.reset();
+    return true;
+}
+
+void DirWalker::push(std::vector<Task> tasks) {
+    if (tasks.empty()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        for (Task& task : tasks) tasks_.push_back(std::move(task));
+    }
+    if (tasks.size() == 1) {
+        wake_.notify_one();
+    } else {
+        wake_.notify_all();
+    }
+}
+
+void DirWalker::await_listing(DirJob& job) {
+    if (!job.claimed.exchange(true, std::memory_order_acq_rel)) {
+        list(job, consumer_buffer_);
+        return;
+    }
+    while (!job.listed.load(std::memory_order_acquire))
+        job.listed.wait(false, std::memory_order_acquire);
+}
+
+void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
+    while (!job.chunk_done[chunk].load(std::memory_order_acquire)) {
+        if (!help(job)) job.chunk_done[chunk].wait(false, std::memory_order_acquire);
+    }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dir_listing.hpp"
+
+namespace tarvok {
+
+// Reads the directories of one walk on a pool of worker threads, most recently found first so
+// that the pool runs just ahead of a consumer that takes the tree in pre-order. The consumer is
+// not a pool thread: when what it needs next has not been started it does the work itself, so
+// it never waits on a pool that is busy elsewhere, and a walk with no pool threads still ends.
+class DirWalker {
+public:
+    DirWalker(std::string_view root_path, unsigned threads);
+    DirWalker(const DirWalker&) = delete;
+    DirWalker& operator=(const DirWalker&) = delete;
+    ~DirWalker();
+
+    [[nodiscard]] std::shared_ptr<DirJob> root() const { return root_; }
+
+    // Blocks until `job`'s names are listed and sorted.
+    void await_listing(DirJob& job);
+    // Blocks until the metadata of chunk `chunk` of a listed `job` is read.
+    void await_chunk(DirJob& job, std::size_t chunk);
+
+private:
+    struct Task {
+        std::shared_ptr<DirJob> job;
+        bool list = false;  // else: read one more chunk of a listed directory
+    };
+
+    void run_worker();
+    void list(DirJob& job, std::vector<char>& buffer);
+    bool help(DirJob& job);
+    void push(std::vector<Task> tasks);
+
+    std::mutex mutex_;  // guards tasks_ and stopping_
+    std::condition_variable wake_;
+    std::vector<Task> tasks_;
+    bool stopping_ = false;
+    std::shared_ptr<DirJob> root_;
+    std::vector<char> consumer_buffer_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace tarvok

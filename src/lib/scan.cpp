@@ -1,0 +1,196 @@
+#include "scan.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+#include "dir_walker.hpp"
+#include "utf8.hpp"
+
+namespace tarvok {
+namespace {
+
+// The window reads the current path once per frame; copying it for every entry would cost more
+// than the user can see.
+constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
+
+struct Frame {
+    std::shared_ptr<DirJob> job;
+    FileNode* node = nullptr;
+    std::vector<FileNode>* children = nullptr;
+    std::shared_ptr<const std::string> node_path;  // display path the children hang under
+    std::size_t next = 0;
+    std::size_t raw_path_length = 0;  // this directory's on-disk path is raw_path_[0, length)
+    // The node started empty and no two names can read the same: children are appended
+    // without the search by name that inserting would do.
+    bool append_only = false;
+};
+
+// Builds the tree on the consumer's thread from the walker's pre-order stream, exactly as
+// insert_dir and insert_file would, but appending to the known parent instead of searching
+// from the root for every entry.
+class TreeBuild {
+public:
+    TreeBuild(DirWalker& walker, ScanProgress& progress, ScanResult& result,
+              std::string_view root_path)
+        : walker_(walker), progress_(progress), result_(result), raw_path_(root_path) {}
+
+    void run();
+
+private:
+    void enter(std::shared_ptr<DirJob> job, FileNode& node);
+    void leave();
+    void take(Frame& frame, const DirEntry& entry);
+    FileNode& add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size);
+    void note_entry(const Frame& frame, std::string_view name);
+    void publish(std::string path);
+    void record_failure(std::string_view raw_name, int error, bool with_path);
+
+    DirWalker& walker_;
+    ScanProgress& progress_;
+    ScanResult& result_;
+    std::string raw_path_;  // on-disk bytes of the directory being read, for skipped entries
+    std::vector<Frame> stack_;
+    std::uint64_t files_ = 0;
+    std::uint64_t entries_ = 0;
+    bool path_pending_ = false;   // an entry was taken since the last publication
+    std::size_t last_depth_ = 0;  // stack depth at the last entry taken
+};
+
+void TreeBuild::run() {
+    enter(walker_.root(), result_.root);
+    while (!stack_.empty()) {
+        Frame& top = stack_.back();
+        if (top.next == top.job->entries.size()) {
+            leave();
+            continue;
+        }
+        const std::size_t i = top.next++;
+        if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
+        take(top, top.job->entries[i]);
+    }
+}
+
+void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
+    walker_.await_listing(*job);
+    if (job->entries.empty()) {
+        if (job->read_error != 0) record_failure({}, job->read_error, false);
+        if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+        return;  // no children: the node keeps no list and no path text of its own
+    }
+    std::vector<FileNode>& children = node.children.mut();
+    const bool append_only = children.empty() && !job->lossy_names;
+    children.reserve(children.size() + job->entries.size());
+    std::shared_ptr<const std::string> node_path = node.path.as_parent(node.name);
+    stack_.push_back(
+        {std::move(job), &node, &children, std::move(node_path), 0, raw_path_.size(), append_only});
+}
+
+void TreeBuild::leave() {
+    Frame& frame = stack_.back();
+    // Entries whose metadata could not be read were reserved for but not added.
+    if (frame.children->size() < frame.children->capacity()) frame.children->shrink_to_fit();
+    if (path_pending_ && last_depth_ == stack_.size()) {
+        const std::string_view raw = frame.job->entry_name(frame.job->entries.back());
+        publish(join_path(*frame.node_path, to_utf8_lossy(raw)));
+    }
+    if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
+    frame.job->release_listing();
+    stack_.pop_back();
+    if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+}
+
+void TreeBuild::take(Frame& frame, const DirEntry& entry) {
+    const std::string_view raw = frame.job->entry_name(entry);
+    std::string name = frame.job->lossy_names ? to_utf8_lossy(raw) : std::string(raw);
+    note_entry(frame, name);
+    switch (entry.kind) {
+        case EntryKind::Failed:
+            record_failure(raw, static_cast<int>(entry.value), true);
+            return;
+        case EntryKind::Dir: {
+            FileNode& child = add_child(frame, std::move(name), true, 0);
+            std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
+            if (!raw_path_.empty() && raw_path_.back() != '/') raw_path_.push_back('/');
+            raw_path_.append(raw);         // in place: the walk only ever appends and truncates it
+            enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
+            return;
+        }
+        default:
+            ++files_;
+            progress_.files_scanned.store(files_, std::memory_order_relaxed);
+            add_child(frame, std::move(name), false, entry.value);
+    }
+}
+
+FileNode& TreeBuild::add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size) {
+    if (frame.append_only) {
+        FileNode& child = frame.children->emplace_back();
+        child.name = std::move(name);
+        child.size = size;
+        child.is_dir = is_dir;
+        child.path = NodePath::under(frame.node_path);
+        return child;
+    }
+    // Two distinct on-disk names may read the same once made text: merge them by name.
+    FileNode& child = find_or_add_child(*frame.node, name, !is_dir);
+    if (!is_dir) child.size = saturating_add(child.size, size);
+    child.is_dir = is_dir;
+    return child;
+}
+
+void TreeBuild::note_entry(const Frame& frame, std::string_view name) {
+    last_depth_ = stack_.size();
+    if (entries_++ % PATH_PUBLISH_INTERVAL == 0) {
+        publish(join_path(*frame.node_path, name));
+    } else {
+        path_pending_ = true;
+    }
+}
+
+void TreeBuild::publish(std::string path) {
+    path_pending_ = false;
+    const std::lock_guard lock(progress_.current_path_mutex);
+    progress_.current_path = std::move(path);
+}
+
+void TreeBuild::record_failure(std::string_view raw_name, int error, bool with_path) {
+    if (!is_permission_denied(std::error_code(error, std::generic_category()))) return;
+    std::string path = raw_name.empty() ? raw_path_ : join_path(raw_path_, raw_name);
+    SkippedEntry skipped{os_error_text(path, error), std::nullopt};
+    if (with_path) skipped.path = std::move(path);
+    result_.skipped_entries.push_back(std::move(skipped));
+}
+
+unsigned pool_size(const ScanOptions& options) {
+    if (options.threads != 0) return options.threads;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanProgress& progress,
+                                               const ScanOptions& options) {
+    ScanResult result{make_root(root_path), {}};
+    {
+        DirWalker walker(root_path, pool_size(options));
+        TreeBuild(walker, progress, result, root_path).run();
+    }
+    compute_sizes(result.root);
+    sort_by_size(result.root);
+    return result;
+}
+
+bool is_permission_denied(const std::error_code& error) {
+    const bool os_error =
+        error.category() == std::generic_category() || error.category() == std::system_category();
+    return os_error && (error.value() == EACCES || error.value() == EPERM);
+}
+
+std::string os_error_text(std::string_view path, int error_number) {
+    return to_utf8_lossy(path) + ": " + std::generic_category().message(error_number) +
+           " (os error " + std::to_string(error_number) + ")";
+}
+
+}  // namespace tarvok

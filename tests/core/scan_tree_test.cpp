@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scan_fixture.hpp"
+
+namespace {
+
+using scan_test::dump;
+using scan_test::make_dir;
+using scan_test::make_file;
+using scan_test::TempDir;
+
+std::size_t open_handles() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+std::string current_path(tarvok::ScanProgress& progress) {
+    const std::lock_guard lock(progress.current_path_mutex);
+    return progress.current_path.value_or("<none>");
+}
+
+TEST(Scan, BuildsTheExactOrderedTree) {
+    TempDir dir;
+    make_dir(dir / ".git");
+    make_file(dir / ".git/config", 10);
+    make_file(dir / ".env", 4);
+    make_file(dir / "readme.txt", 5);
+    ASSERT_EQ(::link((dir / "readme.txt").c_str(), (dir / "hardlink.txt").c_str()), 0);
+    make_dir(dir / "sub");
+    make_file(dir / "sub/a", 100);
+    make_file(dir / "sub/B", 100);
+    make_file(dir / "sub/c", 3);
+    make_dir(dir / "empty");
+    make_dir(dir / "empty/inner");
+    ASSERT_EQ(::symlink("sub", (dir / "link_dir").c_str()), 0);
+    ASSERT_EQ(::symlink("readme.txt", (dir / "link_file").c_str()), 0);
+
+    tarvok::ScanProgress progress;
+    const tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+
+    const std::string& p = dir.path();
+    const std::string name = tarvok::root_name(p);
+    EXPECT_EQ(dump(result.root),
+              "D 226 [" + name + "] " + p + "\n" + "  D 203 [sub] " + p + "/sub\n" +
+                  "    F 100 [B] " + p + "/sub/B\n" + "    F 100 [a] " + p + "/sub/a\n" +
+                  "    F 3 [c] " + p + "/sub/c\n" + "  F 10 [link_file] " + p + "/link_file\n" +
+                  "  F 5 [hardlink.txt] " + p + "/hardlink.txt\n" + "  F 5 [readme.txt] " + p +
+                  "/readme.txt\n" + "  F 3 [link_dir] " + p + "/link_dir\n" + "  D 0 [empty] " + p +
+                  "/empty\n" + "    D 0 [inner] " + p + "/empty/inner\n");
+    EXPECT_EQ(progress.files_scanned.load(), 7u);
+    EXPECT_EQ(current_path(progress), p + "/sub/c");  // the last entry in walk order
+    EXPECT_TRUE(result.skipped_entries.empty());
+}
+
+TEST(Scan, KeepsOddNamesAndMergesNamesThatReadTheSame) {
+    TempDir dir;
+    make_file(dir / "new\nline", 1);
+    make_file(dir / "tab\tname", 2);
+    make_file(dir / "comma,\"quote\"", 3);
+    make_file(dir / "\xff\xfe", 4);
+    make_dir(dir / ".\xff");  // not valid text, so not hidden
+    make_file(dir / ".\xff/in", 6);
+    make_dir(dir / "x\xff");  // a directory and a file that both read "x\uFFFD"
+    make_file(dir / "x\xff/z", 7);
+    make_file(dir / "x\xfe", 8);
+    make_dir(dir / "y\xfe");  // the same, directory first
+    make_file(dir / "y\xfe/w", 2);
+    make_file(dir / "y\xff", 9);
+
+    const tarvok::ScanResult result = scan_test::scan(dir.path());
+
+    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.path())));
+    std::vector<std::string> names;
+    for (const tarvok::FileNode& child : result.root.children) names.push_back(child.name);
+    const std::vector<std::string> expected{"y\uFFFD",      "x\uFFFD",         ".\uFFFD",
+                                            "\uFFFD\uFFFD", "comma,\"quote\"", "tab\tname",
+                                            "new\nline"};
+    EXPECT_EQ(names, expected);
+    const tarvok::FileNode& y = result.root.children[0];
+    EXPECT_FALSE(y.is_dir);  // the file came last and keeps its own length
+    EXPECT_EQ(y.size, 9u);
+    ASSERT_EQ(y.children.size(), 1u);
+    const tarvok::FileNode& x = result.root.children[1];
+    EXPECT_TRUE(x.is_dir);
+    EXPECT_EQ(x.size, 7u);
+    ASSERT_EQ(x.children.size(), 1u);
+    EXPECT_EQ(x.children[0].path_text(), dir.path() + "/x\uFFFD/z");
+}
+
+struct RootCase {
+    const char* label;
+    const char* scanned;  // relative to the fixture
+    const char* expected;
+};
+
+class ScanRoot : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(ScanRoot, TreatsTheRootAsDocumented) {
+    TempDir dir;
+    make_dir(dir / "top");
+    make_file(dir / "top/a.txt", 3);
+    make_dir(dir / ".dot");
+    make_file(dir / ".dot/b.txt", 4);
+    make_file(dir / "plain.txt", 5);
+    ASSERT_EQ(::symlink("top", (dir / "to_top").c_str()), 0);
+
+    const std::string root = dir / GetParam().scanned;
+    const tarvok::ScanResult result = scan_test::scan(root);
+    std::string expected = GetParam().expected;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;) {
+        expected.replace(at, 1, dir.path());
+    }
+    EXPECT_EQ(dump(result.root), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanRoot,
+    ::testing::Values(
+        RootCase{"trailing_separator", "top/", "D 3 [top] @/top/\n  F 3 [a.txt] @/top/a.txt\n"},
+        RootCase{"hidden_root", ".dot", "D 4 [.dot] @/.dot\n  F 4 [b.txt] @/.dot/b.txt\n"},
+        RootCase{"link_to_folder", "to_top",
+                 "D 3 [to_top] @/to_top\n  F 3 [a.txt] @/to_top/a.txt\n"},
+        RootCase{"a_file", "plain.txt", "D 0 [plain.txt] @/plain.txt\n"},
+        RootCase{"missing", "gone", "D 0 [gone] @/gone\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+TEST(Scan, WalksAChainOfTenThousandDirectories) {
+    constexpr int DEPTH = 10000;
+    TempDir dir;
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < DEPTH && fd >= 0; ++i) {
+        ::mkdirat(fd, "d", 0755);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    const int leaf = ::openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::ftruncate(leaf, 7), 0);
+    ::close(leaf);
+    ::close(fd);
+
+    const std::size_t handles_before = open_handles();
+    tarvok::ScanProgress progress;
+    tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+
+    EXPECT_EQ(open_handles(), handles_before);
+    EXPECT_EQ(progress.files_scanned.load(), 1u);
+    const tarvok::FileNode copy = result.root;
+    const tarvok::FileNode* node = &copy;
+    int depth = 0;
+    while (!node->children.empty()) {
+        ASSERT_EQ(node->children.size(), 1u);
+        EXPECT_EQ(node->size, 7u);
+        node = &node->children[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, DEPTH + 1);
+    EXPECT_EQ(node->name, "leaf");
+    EXPECT_EQ(node->path_text().size(), dir.path().size() + 2 * DEPTH + 5);
+}
+
+// A deterministic tree with one wide directory (several metadata chunks) and nested ones;
+// returns the number of files that count.
+std::uint64_t make_generated_tree(const TempDir& dir) {
+    std::uint64_t files = 0;
+    make_dir(dir / "wide");
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = dir / ("wide/f" + std::to_string(i * 7919 % 1500));
+        if (i % 100 == 0) {
+            make_dir(name);
+            make_file(name + "/inner", static_cast<std::uint64_t>(i));
+        } else {
+            make_file(name, static_cast<std::uint64_t>(i % 13));
+        }
+        ++files;
+    }
+    for (int a = 0; a < 12; ++a) {
+        const std::string level1 = dir / ("d" + std::to_string(a));
+        make_dir(level1);
+        for (int b = 0; b < 6; ++b) {
+            const std::string level2 = level1 + "/e" + std::to_string(b);
+            make_dir(level2);
+            for (int f = 0; f < 5 + a + b; ++f) {
+                make_file(level2 + "/n" + std::to_string(f), static_cast<std::uint64_t>(f * a));
+                ++files;
+            }
+        }
+        make_file(level1 + "/.hidden", 999);
+    }
+    return files;
+}
+
+TEST(Scan, ParallelScansMatchOneThreadAndTheInsertOperations) {
+    TempDir dir;
+    const std::uint64_t files = make_generated_tree(dir);
+    const std::string expected = dump(scan_test::reference_scan(dir.path()));
+    const std::size_t handles_before = open_handles();
+    for (const unsigned threads : {1u, 2u, 8u}) {
+        tarvok::ScanProgress progress;
+        const tarvok::ScanResult result = scan_test::scan(dir.path(), progress, threads);
+        EXPECT_EQ(dump(result.root), expected) << threads << " threads";
+        EXPECT_EQ(progress.files_scanned.load(), files) << threads << " threads";
+    }
+    EXPECT_EQ(open_handles(), handles_before);
+}
+
+}  // namespace
