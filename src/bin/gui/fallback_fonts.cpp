@@ -27,6 +27,20 @@ CharSet font_coverage(const unsigned char* data, std::size_t size) {
     return covered;
 }
 
+float em_fraction(const unsigned char* data, std::size_t size, int face_index) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return 0.0f;
+    float fraction = 0.0f;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), face_index, &face) == 0) {
+        const int line = face->ascender - face->descender;
+        if (line > 0) fraction = static_cast<float>(face->units_per_EM) / static_cast<float>(line);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return fraction;
+}
+
 FallbackFonts::FallbackFonts() = default;
 
 FallbackFonts::~FallbackFonts() {
@@ -101,6 +115,11 @@ std::vector<FallbackFace> FallbackFonts::resolve(const CharSet& missing) {
         if (faces[i].chars.count() == 0) continue;
         faces[i].data = bytes_of(sources_[i].file);
         faces[i].face_index = sources_[i].face_index;
+        if (faces[i].data && sources_[i].em_fraction < 0.0f) {
+            sources_[i].em_fraction =
+                em_fraction(faces[i].data->data(), faces[i].data->size(), faces[i].face_index);
+        }
+        faces[i].em_fraction = sources_[i].em_fraction;
         if (faces[i].data) used.push_back(std::move(faces[i]));
     }
     return used;

@@ -17,10 +17,16 @@ namespace tarvok::gui {
 // The characters a font file can draw, read with FreeType from bytes in memory.
 CharSet font_coverage(const unsigned char* data, std::size_t size);
 
+// The em square's share of the font's line height (ascender minus descender). ImGui sizes a
+// font by its line height, so fonts with tall lines (Thai, Devanagari) come out with small
+// letters beside the text font unless their size is corrected by this ratio; 0 if unreadable.
+float em_fraction(const unsigned char* data, std::size_t size, int face_index);
+
 // One installed font that draws some of the characters the embedded fonts lack.
 struct FallbackFace {
     const std::vector<unsigned char>* data = nullptr;  // owned by FallbackFonts
     int face_index = 0;
+    float em_fraction = 0.0f;
     CharSet chars;  // what this face is used for
 };
 
@@ -42,6 +48,7 @@ private:
     struct Source {
         std::string file;
         int face_index = 0;
+        float em_fraction = -1.0f;  // not read yet
     };
     void load_candidates();
     int source_for(char32_t c);

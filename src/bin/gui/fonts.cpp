@@ -108,7 +108,11 @@ void add_role(ImGuiIO& io, EmbeddedFont own, float size_px, bool with_icons, con
     const EmbeddedFont sans = sans_font();
     if (own.data != sans.data) add(io, sans, true, size_px, ranges);
     for (const FallbackFace& face : plan.fallbacks) {
-        add(io, face.data->data(), face.data->size(), face.face_index, true, size_px, ranges);
+        // Same em size as the text font, so letters of every script look alike in size.
+        const bool scalable = plan.text_em_fraction > 0.0f && face.em_fraction > 0.0f;
+        const float face_px =
+            scalable ? size_px * plan.text_em_fraction / face.em_fraction : size_px;
+        add(io, face.data->data(), face.data->size(), face.face_index, true, face_px, ranges);
     }
 }
 

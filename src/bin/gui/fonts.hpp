@@ -15,6 +15,7 @@ enum class FontRole { Body = 0, Heading, Small, Monospace, Italic };
 struct FontPlan {
     const ImWchar* ranges = nullptr;  // null: Latin, Greek and Cyrillic
     std::vector<FallbackFace> fallbacks;
+    float text_em_fraction = 0.0f;  // of the embedded text font; 0: fallbacks keep their size
 };
 
 // Builds the atlas from the embedded fonts (text font with the icon font merged after it,

@@ -17,6 +17,7 @@ constexpr char32_t LATIN1_LAST = 0xFF;
 GlyphAtlas::GlyphAtlas() {
     const EmbeddedFont sans = sans_font();
     sans_coverage_ = font_coverage(sans.data, sans.size);
+    sans_em_fraction_ = em_fraction(sans.data, sans.size, 0);
     for (char32_t c = ASCII_FIRST; c <= ASCII_LAST; ++c) wanted_.add(c);
     for (char32_t c = LATIN1_FIRST; c <= LATIN1_LAST; ++c) wanted_.add(c);
     wanted_.add(0x2026);  // the ellipsis of shortened names
@@ -28,6 +29,7 @@ void GlyphAtlas::rebuild(ImGuiIO& io, float scale) {
     FontPlan plan;
     plan.ranges = ranges_.data();
     plan.fallbacks = fallbacks_.resolve(wanted_.minus(sans_coverage_));
+    plan.text_em_fraction = sans_em_fraction_;
     install_fonts(io, scale, plan);
     pending_ = false;
     built_scale_ = scale;

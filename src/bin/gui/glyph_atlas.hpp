@@ -35,6 +35,7 @@ public:
 private:
     CharSet wanted_;
     CharSet sans_coverage_;
+    float sans_em_fraction_ = 0.0f;
     FallbackFonts fallbacks_;
     std::vector<ImWchar> ranges_;  // must outlive the atlas build
     bool pending_ = true;

@@ -1,0 +1,124 @@
+// Names in any script are drawn with real glyphs: a scanned folder of names in many scripts,
+// shown for the first time, leaves every character of every visible name in the font atlas.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "char_set.hpp"
+#include "fonts.hpp"
+#include "glyph_atlas.hpp"
+#include "headless.hpp"
+#include "scan.hpp"
+#include "scan_app.hpp"
+
+namespace {
+
+using tarvok::gui::CharSet;
+using tarvok::gui::FontRole;
+
+const std::vector<std::string> NAMES = {
+    "Привет мир",              // Cyrillic
+    "Ελληνικά",                // Greek
+    "שלום",                    // Hebrew
+    "مرحبا",                   // Arabic
+    "สวัสดี",                    // Thai
+    "नमस्ते",                    // Devanagari
+    "中文文件夹",              // Han
+    "日本語のファイル",        // Kana and Han
+    "한국어 폴더",             // Hangul
+    "bad\xFFname",             // an invalid byte: shown as U+FFFD
+    "smile \xF0\x9F\x98\x80",  // beyond the BMP: shown as U+FFFD
+};
+
+class Folder {
+public:
+    Folder() {
+        std::string pattern = std::filesystem::temp_directory_path() / "scripts-XXXXXX";
+        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        for (std::size_t i = 0; i < NAMES.size(); ++i) {
+            const std::string file = path_ + "/" + NAMES[i];
+            const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0) {
+                // Distinct sizes, so that every tile is large enough to carry a label.
+                if (::ftruncate(fd, static_cast<off_t>(1000 * (i + 1))) != 0) path_.clear();
+                ::close(fd);
+            }
+        }
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The characters of `text` as the window draws them.
+CharSet characters(const std::string& text) {
+    CharSet set;
+    set.add_text(text);
+    return set;
+}
+
+TEST(EveryScript, VisibleNamesHaveRealGlyphsAfterTheFirstFrameAndNothingIsRebuiltAgain) {
+    Folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    tarvok::ScanProgress progress;
+    auto scanned = tarvok::scan_directory(folder.path(), progress);
+    ASSERT_TRUE(scanned.has_value());
+    ASSERT_EQ(scanned.value().root.children.size(), NAMES.size());
+
+    HeadlessUi ui;
+    tarvok::gui::GlyphAtlas glyphs;
+    tarvok::gui::ScanApp app(
+        folder.path(), [](auto) { return std::optional<std::string>(); }, &glyphs);
+    {
+        std::lock_guard lock(app.shared_state->mutex);
+        app.shared_state->state = tarvok::gui::Finished{scanned.value().root, {}};
+    }
+    // As the window does: build between frames whenever something new was noted.
+    const auto between_frames = [&] {
+        if (glyphs.needs_rebuild()) glyphs.rebuild(ImGui::GetIO(), 1.0f);
+    };
+    between_frames();
+    ui.frame([&] { app.update(); });
+    between_frames();
+    const auto rebuilds = glyphs.rebuild_count();
+
+    const tarvok::FileNode& root = scanned.value().root;
+    for (const auto role :
+         {FontRole::Body, FontRole::Heading, FontRole::Small, FontRole::Monospace}) {
+        ImFont* f = tarvok::gui::font(role);
+        for (const tarvok::FileNode& child : root.children) {
+            characters(child.name + child.path_text()).for_each([&](char32_t c) {
+                if (c == U' ') return;
+                EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                    << "style " << static_cast<int>(role) << " U+" << std::hex
+                    << static_cast<unsigned>(c) << " in " << child.name;
+            });
+        }
+    }
+    // The invalid byte and the emoji both stand as U+FFFD, which has a glyph of its own.
+    EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(CharSet::REPLACEMENT),
+              nullptr);
+
+    ui.frame([&] { app.update(); });
+    EXPECT_FALSE(glyphs.needs_rebuild());
+    between_frames();
+    EXPECT_EQ(glyphs.rebuild_count(), rebuilds);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# scripts_test.sh BINARY ARTIFACTS_DIR: a folder of names in many scripts, scanned in the real
+# window at content scale 1 and 2 (Xft.dpi 96 and 192). At 2 the window must be 1000 x 700
+# points, so 2000 x 1400 pixels. Screenshots of both go to ARTIFACTS_DIR for a person to look
+# at: every name drawn with real glyphs, text as crisp at 2 as at 1.
+set -euo pipefail
+bin="$1"
+artifacts="$2"
+mkdir -p "$artifacts"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$artifacts/scripts-failure.png" 2>/dev/null || true
+    exit 1
+}
+
+wait_for() {
+    local seconds="$1"; shift
+    for _ in $(seq $((seconds * 5))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# An X server of our own, kept from resetting so that the resource database set below stays.
+start_xvfb() {
+    for n in $(seq 160 220); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 2200x1500x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    done
+    fail "no X server could be started"
+}
+
+fixture="$work/scripts"
+mkdir -p "$fixture"
+size=1
+for name in "Привет мир" "Ελληνικά" "שלום" "مرحبا" "สวัสดี" "नमस्ते" "中文文件夹" \
+    "日本語のファイル" "한국어 폴더" $'bad\xffname' $'smile \xf0\x9f\x98\x80'; do
+    truncate -s "$((size * 40000))" "$fixture/$name"
+    size=$((size + 1))
+done
+mkdir -p "$fixture/Ünïcödé ordner"
+truncate -s 30000 "$fixture/Ünïcödé ordner/файл.txt"
+export_file="$work/tarvok-scan-export.csv"
+
+# Runs one scan at SCALE and leaves a screenshot; the export proves the scan finished.
+scan_at_scale() {
+    local scale="$1" dpi=$((96 * $1))
+    printf 'Xft.dpi: %s\n' "$dpi" | xrdb -nocpp -load -
+    "$bin" "$fixture" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for 20 xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' >/dev/null ||
+        fail "window did not appear"
+    local window
+    window="$(xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' | head -1)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq $((1000 * scale)) ] && [ "$HEIGHT" -eq $((700 * scale)) ] ||
+        fail "window is ${WIDTH}x${HEIGHT} pixels at scale $scale"
+    sleep 2  # the first frames, with the atlas built for the start folder
+    xdotool windowfocus --sync "$window"
+    # Start Scan ends 8 points from the right edge of the top bar's row, 28 points down.
+    xdotool mousemove "$((X + WIDTH - 40 * scale))" "$((Y + 28 * scale))" click 1
+    rm -f "$export_file"
+    for _ in $(seq 50); do
+        sleep 0.3
+        xdotool mousemove "$((X + 50 * scale))" "$((Y + HEIGHT - 28 * scale))" click 1
+        [ -s "$export_file" ] && break
+    done
+    [ -s "$export_file" ] || fail "scan at scale $scale did not finish"
+    grep -q 'Привет мир' "$export_file" || fail "export lacks the Cyrillic name"
+    # Close the message (its OK button) and hover the largest tile for its tooltip.
+    xdotool mousemove "$((X + 81 * scale))" "$((Y + 177 * scale))" click 1
+    xdotool mousemove "$((X + 740 * scale))" "$((Y + 200 * scale))"
+    sleep 1.5
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$artifacts/scripts-scale$scale.png"
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+start_xvfb
+export NO_AT_BRIDGE=1
+scan_at_scale 1
+scan_at_scale 2
+echo "PASS"
