@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scan_fixture.hpp"
+#include "small_stack.hpp"
 
 namespace {
 
@@ -151,24 +152,29 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     ::close(leaf);
     ::close(fd);
 
+    // Scanned, walked, copied and destroyed on a stack far too small for recursion that follows
+    // the depth of the tree.
     const std::size_t handles_before = open_handles();
     tarvok::ScanProgress progress;
-    tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
-
+    const bool ran = tarvok::testing::run_on_small_stack([&] {
+        tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+        const tarvok::FileNode copy = result.root;
+        result = {};
+        const tarvok::FileNode* node = &copy;
+        int depth = 0;
+        while (!node->children.empty()) {
+            ASSERT_EQ(node->children.size(), 1u);
+            EXPECT_EQ(node->size, 7u);
+            node = &node->children[0];
+            ++depth;
+        }
+        EXPECT_EQ(depth, DEPTH + 1);
+        EXPECT_EQ(node->name, "leaf");
+        EXPECT_EQ(node->path_text().size(), dir.path().size() + 2 * DEPTH + 5);
+    });
+    ASSERT_TRUE(ran);
     EXPECT_EQ(open_handles(), handles_before);
     EXPECT_EQ(progress.files_scanned.load(), 1u);
-    const tarvok::FileNode copy = result.root;
-    const tarvok::FileNode* node = &copy;
-    int depth = 0;
-    while (!node->children.empty()) {
-        ASSERT_EQ(node->children.size(), 1u);
-        EXPECT_EQ(node->size, 7u);
-        node = &node->children[0];
-        ++depth;
-    }
-    EXPECT_EQ(depth, DEPTH + 1);
-    EXPECT_EQ(node->name, "leaf");
-    EXPECT_EQ(node->path_text().size(), dir.path().size() + 2 * DEPTH + 5);
 }
 
 // A deterministic tree with one wide directory (several metadata chunks) and nested ones;
