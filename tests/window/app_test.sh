@@ -7,7 +7,6 @@ set -euo pipefail
 bin="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$artifacts"
 source "$here/lib.sh"
 
 echo "== no display: error line and status 1"

@@ -1,6 +1,7 @@
 # Shared by the real-window tests: sourced after setting `bin` and `artifacts`. Starts an Xvfb
 # when there is no display, launches the program and aims the pointer at it. Everything the
 # test starts is stopped on exit.
+mkdir -p "$artifacts"
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""

@@ -7,7 +7,6 @@ set -euo pipefail
 bin="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$artifacts"
 source "$here/lib.sh"
 use_display
 
