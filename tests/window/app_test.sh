@@ -7,34 +7,7 @@ set -euo pipefail
 bin="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$artifacts"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# Polls COMMAND every 0.2 s for up to SECONDS.
-wait_for() {
-    local seconds="$1"; shift
-    local tries=$((seconds * 5))
-    for _ in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
+source "$here/lib.sh"
 
 echo "== no display: error line and status 1"
 set +e
@@ -44,22 +17,7 @@ set -e
 [ "$rc" -eq 1 ] || fail "exit status without a display was $rc"
 [[ "$err" == "Error: "* ]] || fail "unexpected error output: $err"
 
-start_xvfb() {
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    fail "no X server could be started"
-}
-[ -n "${DISPLAY:-}" ] || start_xvfb
-export NO_AT_BRIDGE=1
+use_display
 
 fixture="$work/fixture"
 mkdir -p "$fixture/data/sub" "$fixture/other"
@@ -68,44 +26,8 @@ head -c 300 /dev/zero >"$fixture/data/beta.bin"
 head -c 70 /dev/zero >"$fixture/other/gamma.txt"
 export_file="$fixture/tarvok-scan-export.csv"
 
-# The window is mapped before its first frame; clicks that arrive before ImGui has laid out a
-# frame find no widget. A panel-coloured pixel in the middle shows that frames are being drawn.
-drawn() {
-    import -window root -crop "1x1+$((win_x + 500))+$((win_y + 400))" -depth 8 txt:- 2>/dev/null |
-        grep -qi '#0F1016'
-}
-
-# Launches the program on FOLDER and sets app_pid, main_window and its geometry.
-launch() {
-    "$bin" "$1" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    wait_for 20 xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' >/dev/null ||
-        fail "window did not appear"
-    main_window="$(xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' | head -1)"
-    eval "$(xdotool getwindowgeometry --shell "$main_window")"
-    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
-    [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 700 ] || fail "window is ${win_w}x${win_h}"
-    wait_for 30 drawn || fail "window was never drawn"
-    xprop -id "$main_window" WM_NORMAL_HINTS | grep -q 'minimum size: 400 by 300' ||
-        fail "no 400 x 300 minimum size"
-}
-
-# There is no window manager to give the window focus on a click, so the test gives it.
-click_at() {
-    [ "$(xdotool getwindowfocus)" = "$main_window" ] || xdotool windowfocus --sync "$main_window"
-    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
-}
-
-# Widget centres from the layout: the top bar's row is centred about 28 points down; Start
-# Scan ends 8 points from the right edge; Browse follows the fixed-width heading, path label
-# and 280-point field; the bottom bar's buttons sit 28 points above the bottom edge.
-start_scan() { click_at "$((win_w - 40))" 28; }
+# Browse follows the fixed-width heading, path label and 280-point field.
 browse() { click_at 546 28; }
-export_csv() { click_at 50 "$((win_h - 28))"; }
-new_scan() { click_at 160 "$((win_h - 28))"; }
 
 # Clicks Export CSV until the scan has finished and the file appears.
 export_after_scan() {
@@ -129,17 +51,6 @@ open_picker() {
     wait_for 20 dialog_open || fail "folder chooser did not open"
     xdotool windowfocus --sync "$(dialog_window)"
     sleep 0.5
-}
-
-close_and_expect_success() {
-    python3 "$here/close_window.py" "$main_window"
-    wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
-    set +e
-    wait "$app_pid"
-    local rc=$?
-    set -e
-    app_pid=""
-    [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
 }
 
 echo "== scan and export"

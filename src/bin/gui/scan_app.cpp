@@ -196,9 +196,10 @@ void ScanApp::reset() {
         previous = std::exchange(shared_state->state, Idle{});
     }
     // The old result and every copy of it go together, so the last owner frees the tree off
-    // this thread.
-    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                                       std::exchange(result_cache, ResultCache{})));
+    // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
+    // bookkeeping belongs to this thread, and a few large blocks free quickly.
+    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {})));
+    result_cache = ResultCache{};
     selected_index = 0;
     noted_directory_ = nullptr;
 }

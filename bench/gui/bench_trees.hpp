@@ -1,0 +1,78 @@
+#pragma once
+
+// Scanned trees for the frame benchmark, built in memory in linear time: children vectors are
+// filled directly instead of inserting path by path.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "file_node.hpp"
+
+namespace bench {
+
+// File names of the kinds a home directory holds, some long, some not ASCII.
+inline std::string realistic_name(std::mt19937_64& rng, std::size_t i) {
+    static constexpr std::array<const char*, 8> stems = {"IMG_2021",
+                                                         "report-final",
+                                                         "node_modules",
+                                                         "Screenshot from 2023-04-01",
+                                                         "\xC3\xA9t\xC3\xA9_r\xC3\xA9sum\xC3\xA9",
+                                                         "backup",
+                                                         "libtarvok-core",
+                                                         "data"};
+    static constexpr std::array<const char*, 8> extensions = {".jpg", ".docx",   ".so",  ".png",
+                                                              ".pdf", ".tar.gz", ".txt", ""};
+    std::string name = stems[rng() % stems.size()];
+    name += "_" + std::to_string(i);
+    if (rng() % 5 == 0) name += " (copy of the copy of an older version)";
+    return name + extensions[rng() % extensions.size()];
+}
+
+// Sizes spread evenly over ten orders of magnitude.
+inline std::uint64_t spread_size(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> magnitude(0.0, 10.0);
+    return static_cast<std::uint64_t>(std::pow(10.0, magnitude(rng)));
+}
+
+// Appends `count` children to `parent`; every `dir_every`-th one is an empty directory (0: none).
+inline void add_children(tarvok::FileNode& parent, std::size_t count, std::size_t dir_every,
+                         std::mt19937_64& rng) {
+    const auto parent_path = parent.path.as_parent(parent.name);
+    auto& list = parent.children.mut();
+    list.reserve(list.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        tarvok::FileNode child;
+        child.name = realistic_name(rng, i);
+        child.is_dir = dir_every != 0 && i % dir_every == 0;
+        child.size = child.is_dir ? 0 : spread_size(rng);
+        child.path = tarvok::NodePath::under(parent_path);
+        list.push_back(std::move(child));
+    }
+}
+
+inline tarvok::FileNode finish(tarvok::FileNode root) {
+    tarvok::compute_sizes(root);
+    tarvok::sort_by_size(root);
+    return root;
+}
+
+// One directory of `children` entries, a tenth of them (empty) directories.
+inline tarvok::FileNode flat_directory(std::size_t children) {
+    std::mt19937_64 rng(42);
+    tarvok::FileNode root = tarvok::make_root("/home/user/big");
+    add_children(root, children, 10, rng);
+    return finish(std::move(root));
+}
+
+// `dirs` directories of `files_per_dir` files each below the root.
+inline tarvok::FileNode nested_tree(std::size_t dirs, std::size_t files_per_dir) {
+    std::mt19937_64 rng(7);
+    tarvok::FileNode root = tarvok::make_root("/home/user");
+    add_children(root, dirs, 1, rng);
+    for (tarvok::FileNode& dir : root.children.mut()) add_children(dir, files_per_dir, 0, rng);
+    return finish(std::move(root));
+}
+
+}  // namespace bench
