@@ -66,6 +66,14 @@ void ScanApp::note_directory(const FileNode& directory) {
     noted_directory_ = directory.children.identity();
 }
 
+// Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
+// the atlas they were made with; a rebuilt atlas moves glyphs and gives missing ones real widths.
+void ScanApp::forget_stale_drawings() {
+    if (glyphs_ == nullptr || glyphs_->rebuild_count() == atlas_generation_) return;
+    atlas_generation_ = glyphs_->rebuild_count();
+    result_cache = ResultCache{};
+}
+
 bool ScanApp::is_idle() const {
     std::lock_guard lock(shared_state->mutex);
     return std::holds_alternative<Idle>(shared_state->state);
@@ -73,6 +81,7 @@ bool ScanApp::is_idle() const {
 
 void ScanApp::update() {
     FrameRequests requests;
+    forget_stale_drawings();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ private:
     };
 
     [[nodiscard]] bool is_idle() const;
+    void forget_stale_drawings();
     void note(std::string_view text);
     void note_directory(const FileNode& directory);
     void draw_central(FrameRequests& requests);
@@ -57,6 +59,7 @@ private:
     FolderPicker pick_folder_;
     GlyphAtlas* glyphs_;
     const void* noted_directory_ = nullptr;  // children whose names are in the atlas
+    std::uint64_t atlas_generation_ = 0;     // the atlas build the result cache was made with
 };
 
 }  // namespace tarvok::gui
