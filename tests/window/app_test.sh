@@ -53,6 +53,19 @@ open_picker() {
     sleep 0.5
 }
 
+# On a loaded machine the chooser may map before it takes keys: Escape again, focused, until it
+# has gone (a stray Escape reaches the main window, where it does nothing).
+cancel_picker() {
+    for _ in $(seq 10); do
+        local dialog
+        dialog="$(dialog_window)"
+        [ -z "$dialog" ] && return 0
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        xdotool key Escape
+        wait_for 2 dialog_closed && return 0
+    done
+}
+
 echo "== scan and export"
 launch "$fixture/data"
 import -window root "$artifacts/ready.png"
@@ -73,7 +86,7 @@ xdotool type --delay 15 "$fixture/other"
 xdotool key Return
 wait_for 20 dialog_closed || fail "chooser did not close on Return"
 open_picker
-xdotool key Escape
+cancel_picker
 wait_for 20 dialog_closed || fail "chooser did not close on Escape"
 import -window root "$artifacts/after-browse.png"
 start_scan
