@@ -9,7 +9,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva
   libfreetype-dev
   xvfb xauth xdotool imagemagick x11-utils
-  ncdu gdu coreutils findutils util-linux python3
+  ncdu gdu coreutils findutils util-linux python3 bc time
 )
 
 missing=()

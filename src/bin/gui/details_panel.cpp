@@ -61,7 +61,10 @@ void draw_line(const DetailLine& l) {
             strong_text(l.text);
             break;
         case Kind::Path:
+            // Long paths wrap within the panel rather than run under the treemap.
+            ImGui::PushTextWrapPos(0.0f);
             monospace_text(l.text, PATH_COLOR);
+            ImGui::PopTextWrapPos();
             break;
         case Kind::Plain:
             plain_text(l.text);

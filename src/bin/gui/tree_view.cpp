@@ -110,9 +110,16 @@ void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
         }
     }
     ImGui::PopID();
+    // A selected cell is framed and lettered in the selection's outline colour.
+    const bool selected = selected_index == index;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (selected) {
+        draw->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                      ImGui::GetColorU32(ImGuiCol_NavHighlight));
+    }
     const std::string text = name_cell_text(child);
-    ImGui::GetWindowDrawList()->AddText(text_pos, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
-                                        text.data() + text.size());
+    draw->AddText(text_pos, ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text),
+                  text.data(), text.data() + text.size());
 }
 
 void body_rows(const FileNode& directory, std::size_t& selected_index,
