@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva
   libfreetype-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   ncdu gdu coreutils findutils util-linux python3 bc time
 )
 

@@ -19,25 +19,21 @@
 #include "headless.hpp"
 #include "scan.hpp"
 #include "scan_app.hpp"
+#include "script_samples.hpp"
 
 namespace {
 
 using tarvok::gui::CharSet;
 using tarvok::gui::FontRole;
 
-const std::vector<std::string> NAMES = {
-    "Привет мир",              // Cyrillic
-    "Ελληνικά",                // Greek
-    "שלום",                    // Hebrew
-    "مرحبا",                   // Arabic
-    "สวัสดี",                    // Thai
-    "नमस्ते",                    // Devanagari
-    "中文文件夹",              // Han
-    "日本語のファイル",        // Kana and Han
-    "한국어 폴더",             // Hangul
-    "bad\xFFname",             // an invalid byte: shown as U+FFFD
-    "smile \xF0\x9F\x98\x80",  // beyond the BMP: shown as U+FFFD
-};
+std::vector<std::string> fixture_names() {
+    std::vector<std::string> names = SCRIPT_SAMPLES;
+    names.emplace_back("bad\xFFname");             // an invalid byte: shown as U+FFFD
+    names.emplace_back("smile \xF0\x9F\x98\x80");  // beyond the BMP: shown as U+FFFD
+    return names;
+}
+
+const std::vector<std::string> NAMES = fixture_names();
 
 class Folder {
 public:

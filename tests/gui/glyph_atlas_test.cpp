@@ -6,28 +6,16 @@
 
 #include "fonts.hpp"
 #include "headless.hpp"
+#include "script_samples.hpp"
 
 namespace {
 
 using tarvok::gui::FontRole;
 
-// Names in scripts the embedded text font covers and in scripts only installed fonts cover.
-const std::string MANY_SCRIPTS[] = {
-    "Привет",            // Cyrillic
-    "Ελληνικά",          // Greek
-    "שלום",              // Hebrew
-    "مرحبا",             // Arabic
-    "สวัสดี",              // Thai
-    "नमस्ते",              // Devanagari
-    "中文文件夹",        // Han
-    "日本語のファイル",  // Kana and Han
-    "한국어",            // Hangul
-};
-
 TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
     HeadlessUi ui;
     tarvok::gui::GlyphAtlas atlas;
-    for (const auto& name : MANY_SCRIPTS) atlas.note(name);
+    for (const auto& name : SCRIPT_SAMPLES) atlas.note(name);
     ASSERT_TRUE(atlas.needs_rebuild());
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     EXPECT_FALSE(atlas.needs_rebuild());

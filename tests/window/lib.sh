@@ -30,10 +30,13 @@ wait_for() {
     return 1
 }
 
+# An X server of the test's own, with screen geometry $1 (default 1280x800x24). It is kept
+# from resetting when its last client leaves, so resources set with xrdb stay.
 start_xvfb() {
-    for n in $(seq 90 140); do
+    local screen="${1:-1280x800x24}"
+    for n in $(seq 90 220); do
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
             export DISPLAY=":$n"

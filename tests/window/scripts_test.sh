@@ -6,48 +6,8 @@
 set -euo pipefail
 bin="$1"
 artifacts="$2"
-mkdir -p "$artifacts"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$artifacts/scripts-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-wait_for() {
-    local seconds="$1"; shift
-    for _ in $(seq $((seconds * 5))); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
-
-# An X server of our own, kept from resetting so that the resource database set below stays.
-start_xvfb() {
-    for n in $(seq 160 220); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 2200x1500x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    fail "no X server could be started"
-}
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
 
 fixture="$work/scripts"
 mkdir -p "$fixture"
@@ -96,7 +56,7 @@ scan_at_scale() {
     app_pid=""
 }
 
-start_xvfb
+start_xvfb 2200x1500x24  # always its own server: the test sets its resource database
 export NO_AT_BRIDGE=1
 scan_at_scale 1
 scan_at_scale 2
