@@ -1,0 +1,138 @@
+#include "cell_width.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "entry_text.hpp"
+#include "size_text.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+// How far ahead of the name being measured the next names are fetched: they lie scattered over
+// the heap, and waiting for each in turn costs more than measuring it.
+constexpr std::size_t PREFETCH_DISTANCE = 16;
+constexpr std::size_t NPOS = std::string_view::npos;
+constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
+// ImGui::CalcTextSize rounds a width up to whole pixels by this nudge and a cut.
+constexpr float ROUND_UP = 0.99999f;
+
+bool in(unsigned byte, unsigned lo, unsigned hi) {
+    return byte >= lo && byte <= hi;
+}
+
+// Decodes one well-formed one- to three-byte sequence that is not a control character or a
+// surrogate: every ImGui version decodes those alike. Returns its length, or 0.
+std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
+    const auto at = [&](std::size_t k) {
+        return i + k < s.size() ? unsigned{static_cast<unsigned char>(s[i + k])} : 0u;
+    };
+    const unsigned b0 = at(0);
+    if (b0 >= 0x20 && b0 < 0x80) {
+        code_point = b0;
+        return 1;
+    }
+    const unsigned b1 = at(1);
+    if (in(b0, 0xC2, 0xDF) && in(b1, 0x80, 0xBF)) {
+        code_point = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        return 2;
+    }
+    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (in(b0, 0xE0, 0xEF) && in(b1, lo, hi) && in(at(2), 0x80, 0xBF)) {
+        code_point = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+        return 3;
+    }
+    return 0;
+}
+
+float calc_text_width(const std::string& text) {
+    return ImGui::CalcTextSize(text.c_str()).x;
+}
+
+}  // namespace
+
+CellWidth::CellWidth()
+    : font_(ImGui::GetFont()), scale_(ImGui::GetFontSize() / ImGui::GetFont()->FontSize) {}
+
+float CellWidth::advance(unsigned code_point) const {
+    const ImVector<float>& advances = font_->IndexAdvanceX;
+    const float unscaled = static_cast<int>(code_point) < advances.Size ? advances[code_point]
+                                                                        : font_->FallbackAdvanceX;
+    return unscaled * scale_;
+}
+
+std::size_t CellWidth::add(std::string_view text, std::size_t limit, float& width) const {
+    std::size_t i = 0;
+    for (std::size_t count = 0; count < limit && i < text.size(); ++count) {
+        unsigned code_point = 0;
+        const std::size_t length = decode(text, i, code_point);
+        if (length == 0) return NPOS;
+        width += advance(code_point);
+        i += length;
+    }
+    return i;
+}
+
+float CellWidth::name_cell(const FileNode& entry) const {
+    float width = 0.0f;
+    const std::string_view name = entry.name;
+    const bool prefix_ok =
+        add(entry_icon(entry.is_dir), NPOS, width) != NPOS && add(" ", NPOS, width) != NPOS;
+    const std::size_t shown = prefix_ok ? add(name, DISPLAY_NAME_LIMIT, width) : NPOS;
+    if (shown == NPOS) return calc_text_width(name_cell_text(entry));
+    if (shown < name.size()) width += advance(ELLIPSIS_CODE_POINT);
+    return IM_FLOOR(width + ROUND_UP);
+}
+
+float CellWidth::text(std::string_view text) const {
+    if (text.empty()) return 0.0f;
+    float width = 0.0f;
+    if (add(text, NPOS, width) == NPOS) return calc_text_width(std::string(text));
+    return IM_FLOOR(width + ROUND_UP);
+}
+
+float CellWidth::widest_name_cell(const ChildList& children) const {
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + PREFETCH_DISTANCE < children.size()) {
+            __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
+        }
+        widest = std::max(widest, name_cell(children[i]));
+    }
+    return widest;
+}
+
+bool CellWidth::digits_alike() const {
+    for (unsigned digit = '1'; digit <= '9'; ++digit) {
+        if (advance(digit) != advance('0')) return false;
+    }
+    return true;
+}
+
+float CellWidth::widest_size_cell(const ChildList& children) const {
+    float widest = 0.0f;
+    if (!digits_alike()) {
+        for (const FileNode& child : children) {
+            widest = std::max(widest, text(format_size(child.size)));
+        }
+        return widest;
+    }
+    // Texts of one unit and one length then differ in digits only and are equally wide, and the
+    // largest size of a unit has its longest text: one text per unit is measured.
+    std::array<std::optional<std::uint64_t>, SIZE_UNITS.size()> largest;
+    for (const FileNode& child : children) {
+        std::optional<std::uint64_t>& slot = largest[size_unit(child.size)];
+        if (!slot || *slot < child.size) slot = child.size;
+    }
+    for (const auto& size : largest) {
+        if (size) widest = std::max(widest, text(format_size(*size)));
+    }
+    return widest;
+}
+
+}  // namespace tarvok::gui
