@@ -85,6 +85,7 @@ TEST(CellWidth, NameCellsMeasureAsImGuiMeasuresThem) {
 // boundary and the roundings that lengthen a text ("1024.00 KB" below one MB).
 TEST(CellWidth, WidestCellsOfADirectory) {
     FileNode directory = tarvok::make_root("/d");
+    HeadlessUi ui;
     const std::uint64_t sizes[] = {0,
                                    7,
                                    999,
@@ -101,16 +102,29 @@ TEST(CellWidth, WidestCellsOfADirectory) {
                                    1099511627775ull,
                                    1099511627776ull,
                                    ~0ull};
-    const std::string names[] = {"a", repeat("W", 45), "\xFF odd", repeat("\xE6\xBC\xA2", 12)};
-    HeadlessUi ui;
     ui.frame([&] {
+        // Names of the widest ASCII glyph, each one glyph wider than the one before: none may be
+        // taken for no wider than the widest so far.
+        std::string glyph = " ";
+        for (char c = ' '; c <= '~'; ++c) {
+            if (imgui_width(std::string(1, c)) > imgui_width(glyph)) glyph = std::string(1, c);
+        }
+        const std::vector<std::string> names = {"a",
+                                                "\xFF odd",
+                                                repeat("i", 45),
+                                                repeat(glyph, 12),
+                                                repeat("\xE6\xBC\xA2", 5),
+                                                repeat(glyph, 13),
+                                                repeat(glyph, 39),
+                                                repeat(glyph, 40),
+                                                repeat(glyph, 41)};
         const CellWidth width;
         for (std::size_t n = 1; n <= std::size(sizes); ++n) {
             auto& children = directory.children.mut();
             children.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 FileNode child;
-                child.name = names[i % std::size(names)];
+                child.name = names[i % names.size()];
                 child.size = sizes[i];
                 children.push_back(child);
             }

@@ -54,7 +54,52 @@ float calc_text_width(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
 }
 
+constexpr unsigned FIRST_PRINTABLE = 0x20;
+constexpr unsigned LAST_PRINTABLE = 0x7E;
+
+bool is_printable_ascii(std::string_view text) {
+    bool all = true;
+    for (const char c : text)
+        all &= in(static_cast<unsigned char>(c), FIRST_PRINTABLE, LAST_PRINTABLE);
+    return all;
+}
+
 }  // namespace
+
+// A printable ASCII name's cell is one code point per byte, each no wider than the widest ASCII
+// glyph: most names are shown to be no wider than the widest so far without adding up their glyphs.
+class CellWidth::AsciiBound {
+public:
+    explicit AsciiBound(const CellWidth& width) : ellipsis_(width.advance(ELLIPSIS_CODE_POINT)) {
+        for (unsigned c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) {
+            glyph_ = std::max(glyph_, width.advance(c));
+        }
+        for (const bool is_dir : {false, true}) {
+            float prefix = 0.0f;
+            width.add(entry_icon(is_dir), NPOS, prefix);
+            width.add(" ", NPOS, prefix);
+            prefix_[is_dir ? 1 : 0] = prefix;
+        }
+    }
+
+    // True when the cell of `entry` is certainly no wider than `widest`.
+    [[nodiscard]] bool at_most(const FileNode& entry, float widest) const {
+        const std::size_t length = entry.name.size();
+        const bool cut = length > DISPLAY_NAME_LIMIT;
+        const double sum =
+            static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
+            static_cast<double>(glyph_) * static_cast<double>(cut ? DISPLAY_NAME_LIMIT : length) +
+            (cut ? static_cast<double>(ellipsis_) : 0.0);
+        // Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
+        return sum * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest) &&
+               is_printable_ascii(entry.name);
+    }
+
+private:
+    float glyph_ = 0.0f;
+    float ellipsis_ = 0.0f;
+    std::array<float, 2> prefix_{};
+};
 
 CellWidth::CellWidth()
     : font_(ImGui::GetFont()), scale_(ImGui::GetFontSize() / ImGui::GetFont()->FontSize) {}
@@ -97,12 +142,15 @@ float CellWidth::text(std::string_view text) const {
 }
 
 float CellWidth::widest_name_cell(const ChildList& children) const {
+    const AsciiBound bound(*this);
     float widest = 0.0f;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + PREFETCH_DISTANCE < children.size()) {
             __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
         }
-        widest = std::max(widest, name_cell(children[i]));
+        const FileNode& child = children[i];
+        if (bound.at_most(child, widest)) continue;
+        widest = std::max(widest, name_cell(child));
     }
     return widest;
 }

@@ -28,6 +28,7 @@ public:
     [[nodiscard]] float widest_size_cell(const ChildList& children) const;
 
 private:
+    class AsciiBound;
     // Adds the advances of up to `limit` code points of `text` to `width`; returns the bytes
     // consumed, or npos if `text` holds anything the fast path does not decode.
     std::size_t add(std::string_view text, std::size_t limit, float& width) const;
