@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t PREFETCH_DISTANCE = 16;
 constexpr std::size_t NPOS = std::string_view::npos;
 constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
+constexpr unsigned FIRST_PRINTABLE = 0x20;
+constexpr unsigned LAST_PRINTABLE = 0x7E;
 // ImGui::CalcTextSize rounds a width up to whole pixels by this nudge and a cut.
 constexpr float ROUND_UP = 0.99999f;
 
@@ -32,7 +34,7 @@ std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
         return i + k < s.size() ? unsigned{static_cast<unsigned char>(s[i + k])} : 0u;
     };
     const unsigned b0 = at(0);
-    if (b0 >= 0x20 && b0 < 0x80) {
+    if (in(b0, FIRST_PRINTABLE, 0x7F)) {
         code_point = b0;
         return 1;
     }
@@ -53,9 +55,6 @@ std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
 float calc_text_width(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
 }
-
-constexpr unsigned FIRST_PRINTABLE = 0x20;
-constexpr unsigned LAST_PRINTABLE = 0x7E;
 
 bool is_printable_ascii(std::string_view text) {
     bool all = true;
