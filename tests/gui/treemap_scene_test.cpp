@@ -49,23 +49,37 @@ void start_list(ImDrawList& dl, const ImRect& area) {
     dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
 }
 
+tarvok::gui::SceneSetting setting_for(const ImRect& area) {
+    ImDrawList probe(ImGui::GetDrawListSharedData());
+    start_list(probe, area);
+    ImGui::PushFont(tarvok::gui::font(tarvok::gui::FontRole::Small));
+    const float label_size = ImGui::GetFontSize();
+    ImGui::PopFont();
+    return {area,
+            probe._CmdHeader.ClipRect,
+            tarvok::gui::font(tarvok::gui::FontRole::Small),
+            label_size,
+            probe._CmdHeader.TextureId,
+            probe.Flags,
+            ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+}
+
+std::vector<Drawn> drawn(const tarvok::gui::TreemapScene& scene, const tarvok::ChildList& children,
+                         const ImRect& area, std::size_t selected) {
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    start_list(list, area);
+    scene.draw(list, children, selected);
+    int runs = 0;
+    return resolve(list, &runs);
+}
+
 TEST(TreemapScene, RecordedTilesDrawExactlyWhatPaintingEachTileDraws) {
     HeadlessUi ui;
     ResultFixture f(spread_sizes(7000), {1, 2, 50, 3000});
     ui.frame([&] {
         const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
-        ImDrawList probe(ImGui::GetDrawListSharedData());
-        start_list(probe, area);
-        ImGui::PushFont(tarvok::gui::font(tarvok::gui::FontRole::Small));
-        const float label_size = ImGui::GetFontSize();
-        ImGui::PopFont();
-        const tarvok::gui::SceneSetting setting{area,
-                                                probe._CmdHeader.ClipRect,
-                                                tarvok::gui::font(tarvok::gui::FontRole::Small),
-                                                label_size,
-                                                probe._CmdHeader.TextureId,
-                                                probe.Flags,
-                                                ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+        const tarvok::gui::SceneSetting setting = setting_for(area);
+        const float label_size = setting.label_font_size;
         const auto& children = f.root.children;
         const tarvok::gui::TreemapScene scene(children, setting);
         ASSERT_EQ(scene.tiles().size(), 7000u);
@@ -94,6 +108,40 @@ TEST(TreemapScene, RecordedTilesDrawExactlyWhatPaintingEachTileDraws) {
             EXPECT_GT(painted_runs, 0);
             ASSERT_EQ(a.size(), b.size());
             EXPECT_TRUE(a == b);
+        }
+    });
+}
+
+// A scene rebuilt in place keeps its old recording buffers: whatever it held before, larger or
+// smaller, it must show, hit and draw exactly what a scene built afresh does.
+TEST(TreemapScene, RebuiltSceneMatchesAFreshOne) {
+    HeadlessUi ui;
+    ResultFixture large(spread_sizes(9000), {0, 7});
+    ResultFixture small(spread_sizes(600), {2});
+    ui.frame([&] {
+        const ImRect wide(ImVec2(20, 30), ImVec2(620, 680));
+        const ImRect narrow(ImVec2(10, 10), ImVec2(300, 200));
+        tarvok::gui::TreemapScene reused(large.root.children, setting_for(wide));
+        const struct {
+            const ResultFixture* fixture;
+            ImRect area;
+        } steps[] = {{&small, narrow}, {&large, narrow}, {&large, wide}, {&small, wide}};
+        for (const auto& step : steps) {
+            const auto& children = step.fixture->root.children;
+            const tarvok::gui::SceneSetting setting = setting_for(step.area);
+            reused.rebuild(children, setting);
+            const tarvok::gui::TreemapScene fresh(children, setting);
+            EXPECT_TRUE(reused.shows(children, setting));
+            ASSERT_EQ(reused.tiles().size(), fresh.tiles().size());
+            EXPECT_EQ(reused.total(), fresh.total());
+            for (std::size_t i = 0; i < fresh.tiles().size(); i += 97) {
+                const ImVec2 centre = fresh.rect(i).GetCenter();
+                EXPECT_EQ(reused.tile_at(centre), fresh.tile_at(centre)) << i;
+            }
+            for (const std::size_t selected : {std::size_t{0}, std::size_t{5}}) {
+                EXPECT_TRUE(drawn(reused, children, step.area, selected) ==
+                            drawn(fresh, children, step.area, selected));
+            }
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cell_width.hpp"
 #include "entry_text.hpp"
 #include "size_text.hpp"
 #include "text_style.hpp"
@@ -30,10 +31,9 @@ void refresh(TreeViewCache& cache, const ChildList& children) {
     const float font_size = ImGui::GetFontSize();
     if (cache.list.watches(children) && cache.font_size == font_size) return;
     cache = TreeViewCache{ListWatch(children), font_size, 0.0f, 0.0f};
-    for (const FileNode& child : children) {
-        cache.widest_name = std::max(cache.widest_name, text_width(name_cell_text(child)));
-        cache.widest_size = std::max(cache.widest_size, text_width(format_size(child.size)));
-    }
+    const CellWidth width;
+    cache.widest_name = width.widest_name_cell(children);
+    cache.widest_size = width.widest_size_cell(children);
 }
 
 // Even rows are lightened by 5 per channel, like an additive grey over the panel.

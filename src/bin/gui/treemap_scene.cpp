@@ -8,6 +8,10 @@ namespace {
 // A recorded run of tiles is closed before its vertices could outgrow 16-bit indices; one
 // tile (fill, border, a label that fits its width) stays far below the remaining headroom.
 constexpr unsigned CHUNK_VERTEX_LIMIT = 65536u - 16384u;
+// Room reserved for one run up front, so that it never grows by copying. Pages of the reserve
+// that a run leaves unused are never touched.
+constexpr int CHUNK_VERTEX_RESERVE = 65536;
+constexpr int CHUNK_INDEX_RESERVE = 4 * 65536;
 
 bool same(ImVec2 a, ImVec2 b) {
     return a.x == b.x && a.y == b.y;
@@ -24,10 +28,18 @@ bool SceneSetting::operator==(const SceneSetting& o) const {
            texture == o.texture && flags == o.flags && same(white_uv, o.white_uv);
 }
 
-TreemapScene::TreemapScene(const ChildList& children, const SceneSetting& setting)
-    : list_(children), setting_(setting) {
+TreemapScene::TreemapScene(const ChildList& children, const SceneSetting& setting) {
+    rebuild(children, setting);
+}
+
+void TreemapScene::rebuild(const ChildList& children, const SceneSetting& setting) {
+    list_ = ListWatch(children);
+    setting_ = setting;
     tiles_ = layout_treemap(as_span(children), setting.area.GetWidth(), setting.area.GetHeight());
+    total_ = 0;
     for (const FileNode& child : children) total_ = saturating_add(total_, child.size);
+    rects_.clear();
+    fills_.clear();
     rects_.reserve(tiles_.size());
     fills_.reserve(tiles_.size());
     for (const TreemapTile& tile : tiles_) {
@@ -35,7 +47,19 @@ TreemapScene::TreemapScene(const ChildList& children, const SceneSetting& settin
         fills_.push_back(tile_fill_color(tile.is_dir, tile.child_index, tile.share));
     }
     grid_ = TileGrid(rects_, setting.area);
+    // ImVector copies deeply: buffers change hands by swapping.
+    spare_.resize(chunks_.size());
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        spare_[i].vertices.swap(chunks_[i].vertices);
+        spare_[i].indices.swap(chunks_[i].indices);
+    }
+    chunks_.clear();
+    tile_vertex_.clear();
+    tile_index_.clear();
+    recorded_vertices_ = 0;
+    recorded_indices_ = 0;
     record(children);
+    spare_.clear();
 }
 
 std::optional<std::size_t> TreemapScene::tile_at(ImVec2 point) const {
@@ -54,16 +78,24 @@ void TreemapScene::paint(ImDrawList& dl, const ChildList& children, std::size_t 
     paint_tile(painter(dl), rects_[tile], fills_[tile], selected, children[t.child_index].name);
 }
 
+void TreemapScene::start_chunk(ImDrawList& scratch, std::size_t first_tile) {
+    if (!spare_.empty()) {
+        scratch.VtxBuffer.swap(spare_.back().vertices);
+        scratch.IdxBuffer.swap(spare_.back().indices);
+        spare_.pop_back();
+    }
+    scratch._ResetForNewFrame();
+    scratch.VtxBuffer.reserve(CHUNK_VERTEX_RESERVE);
+    scratch.IdxBuffer.reserve(CHUNK_INDEX_RESERVE);
+    scratch.Flags = setting_.flags & ~ImDrawListFlags_AllowVtxOffset;
+    const ImVec4& c = setting_.clip;
+    scratch.PushClipRect(ImVec2(c.x, c.y), ImVec2(c.z, c.w));
+    scratch.PushTextureID(setting_.texture);
+    chunks_.emplace_back().first_tile = first_tile;
+}
+
 void TreemapScene::record(const ChildList& children) {
     ImDrawList scratch(ImGui::GetDrawListSharedData());
-    const auto start_chunk = [&](std::size_t first_tile) {
-        scratch._ResetForNewFrame();
-        scratch.Flags = setting_.flags & ~ImDrawListFlags_AllowVtxOffset;
-        const ImVec4& c = setting_.clip;
-        scratch.PushClipRect(ImVec2(c.x, c.y), ImVec2(c.z, c.w));
-        scratch.PushTextureID(setting_.texture);
-        chunks_.emplace_back().first_tile = first_tile;
-    };
     // The chunk takes the scratch list's buffers over instead of copying them.
     const auto close_chunk = [&](std::size_t end_tile) {
         Chunk& chunk = chunks_.back();
@@ -75,11 +107,11 @@ void TreemapScene::record(const ChildList& children) {
     };
     tile_vertex_.reserve(tiles_.size());
     tile_index_.reserve(tiles_.size());
-    start_chunk(0);
+    start_chunk(scratch, 0);
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         if (scratch._VtxCurrentIdx > CHUNK_VERTEX_LIMIT) {
             close_chunk(i);
-            start_chunk(i);
+            start_chunk(scratch, i);
         }
         tile_vertex_.push_back(static_cast<std::uint32_t>(scratch.VtxBuffer.Size));
         tile_index_.push_back(static_cast<std::uint32_t>(scratch.IdxBuffer.Size));

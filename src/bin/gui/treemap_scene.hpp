@@ -38,6 +38,10 @@ public:
     TreemapScene() = default;
     TreemapScene(const ChildList& children, const SceneSetting& setting);
 
+    // Shows `children` in `setting` from now on, as a new scene would, but keeps the recording
+    // buffers: a resized window or another directory writes into memory already paged in.
+    void rebuild(const ChildList& children, const SceneSetting& setting);
+
     [[nodiscard]] bool shows(const ChildList& children, const SceneSetting& setting) const {
         return list_.watches(children) && setting_ == setting;
     }
@@ -65,6 +69,7 @@ private:
     };
 
     void record(const ChildList& children);
+    void start_chunk(ImDrawList& scratch, std::size_t first_tile);
     void paint(ImDrawList& dl, const ChildList& children, std::size_t tile, bool selected) const;
     void copy_tiles(ImDrawList& dl, std::size_t first, std::size_t end) const;
     void copy_piece(ImDrawList& dl, const Chunk& chunk, std::size_t first, std::size_t end) const;
@@ -81,6 +86,7 @@ private:
     std::vector<std::uint32_t> tile_vertex_;
     std::vector<std::uint32_t> tile_index_;
     std::deque<Chunk> chunks_;  // grows without copying recorded buffers
+    std::vector<Chunk> spare_;  // the previous recording's buffers, while rebuilding
     std::size_t recorded_vertices_ = 0;
     std::size_t recorded_indices_ = 0;
 };

@@ -69,7 +69,7 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     dl.PushClipRect(area.Min, area.Max, true);
     const SceneSetting setting = scene_setting(dl, area);
     if (!scene.shows(directory.children, setting)) {
-        scene = TreemapScene(directory.children, setting);
+        scene.rebuild(directory.children, setting);
     }
     if (scene.tiles().empty()) {
         draw_unavailable(dl, area);
