@@ -30,5 +30,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(progress.files_scanned.load()),
                 static_cast<unsigned long long>(result.value().root.size), took.count());
     std::printf("peak_rss_mib=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    std::fflush(stdout);
+    // Freeing the tree is no part of a scan (the window keeps the result until New Scan, and
+    // frees it off its thread then), so the process leaves without spending time on it.
+    std::quick_exit(0);
 }

@@ -25,6 +25,8 @@ struct Frame {
     // The node started empty and no two names can read the same: children are appended
     // without the search by name that inserting would do.
     bool append_only = false;
+    // Every directory below has been measured and ordered as it was left.
+    bool subtree_settled = true;
 };
 
 // Builds the tree on the consumer's thread from the walker's pre-order stream, exactly as
@@ -37,10 +39,14 @@ public:
         : walker_(walker), progress_(progress), result_(result), raw_path_(root_path) {}
 
     void run();
+    // Whether every directory was measured and ordered during the walk, so that the tree needs
+    // no final pass.
+    [[nodiscard]] bool all_settled() const { return all_settled_; }
 
 private:
     void enter(std::shared_ptr<DirJob> job, FileNode& node);
     void leave();
+    void settle(Frame& frame);
     void take(Frame& frame, const DirEntry& entry);
     FileNode& add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size);
     void note_entry(const Frame& frame, std::string_view name);
@@ -56,6 +62,7 @@ private:
     std::uint64_t entries_ = 0;
     bool path_pending_ = false;   // an entry was taken since the last publication
     std::size_t last_depth_ = 0;  // stack depth at the last entry taken
+    bool all_settled_ = true;
 };
 
 void TreeBuild::run() {
@@ -97,6 +104,7 @@ void TreeBuild::leave() {
     }
     if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
     frame.job->release_listing();
+    settle(frame);
     stack_.pop_back();
     if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
 }
@@ -122,6 +130,26 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
             progress_.files_scanned.store(files_, std::memory_order_relaxed);
             add_child(frame, std::move(name), false, entry.value);
     }
+}
+
+// A directory is measured and ordered as soon as it is left, while the pool still reads ahead,
+// instead of in passes over the whole tree at the end. That gives the same sizes and order as
+// compute_sizes and sort_by_size only where no later entry can merge into it by name and every
+// directory below was settled the same way; anywhere else the final passes do the work.
+void TreeBuild::settle(Frame& frame) {
+    Frame* parent = stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr;
+    const bool can_settle =
+        frame.append_only && frame.subtree_settled && (parent == nullptr || parent->append_only);
+    if (!can_settle) {
+        all_settled_ = false;
+        if (parent != nullptr) parent->subtree_settled = false;
+        return;
+    }
+    std::uint64_t total = 0;
+    for (const FileNode& child : *frame.children) total = saturating_add(total, child.size);
+    frame.node->size = total;
+    std::stable_sort(frame.children->begin(), frame.children->end(),
+                     [](const FileNode& a, const FileNode& b) { return a.size > b.size; });
 }
 
 FileNode& TreeBuild::add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size) {
@@ -173,12 +201,17 @@ unsigned pool_size(const ScanOptions& options) {
 Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanProgress& progress,
                                                const ScanOptions& options) {
     ScanResult result{make_root(root_path), {}};
+    bool settled = false;
     {
         DirWalker walker(root_path, pool_size(options));
-        TreeBuild(walker, progress, result, root_path).run();
+        TreeBuild build(walker, progress, result, root_path);
+        build.run();
+        settled = build.all_settled();
     }
-    compute_sizes(result.root);
-    sort_by_size(result.root);
+    if (!settled) {
+        compute_sizes(result.root);
+        sort_by_size(result.root);
+    }
     return result;
 }
 
