@@ -99,6 +99,35 @@ TEST(Scan, KeepsOddNamesAndMergesNamesThatReadTheSame) {
     EXPECT_EQ(x.children[0].path_text(), dir.path() + "/x\uFFFD/z");
 }
 
+// Directories are measured and ordered as they are left, except where a later entry can still
+// merge into them: a merge deep below plainly named directories must leave the same tree as
+// measuring everything at the end.
+TEST(Scan, MergesBelowPlainDirectoriesGiveTheSameTreeAsMeasuringAtTheEnd) {
+    TempDir dir;
+    make_dir(dir / "plain");
+    make_dir(dir / "plain/deep");
+    make_file(dir / "plain/deep/m\xfe", 3);  // a file, then a directory of the same text
+    make_dir(dir / "plain/deep/m\xff");
+    make_file(dir / "plain/deep/m\xff/inner", 50);
+    make_dir(dir / "plain/deep/n\xfe");  // a directory, then a file of the same text
+    make_file(dir / "plain/deep/n\xfe/inner", 40);
+    make_file(dir / "plain/deep/n\xff", 7);
+    make_file(dir / "plain/deep/small", 10);
+    make_file(dir / "plain/other", 20);
+    make_dir(dir / "settled");
+    make_file(dir / "settled/a", 1);
+    make_file(dir / "settled/b", 2);
+
+    const tarvok::ScanResult result = scan_test::scan(dir.path());
+
+    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.path())));
+    // m ends a directory (50), n a file keeping its own length (7): "plain" holds
+    // 50 + 7 + 10 + 20.
+    const tarvok::FileNode& plain = result.root.children[0];
+    EXPECT_EQ(plain.name, "plain");
+    EXPECT_EQ(plain.size, 87u);
+}
+
 struct RootCase {
     const char* label;
     const char* scanned;  // relative to the fixture
