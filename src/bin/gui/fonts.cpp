@@ -54,9 +54,7 @@ constexpr std::array<ImWchar, ICON_REMAP.size() * 2 + 1> icon_ranges() {
 constexpr auto ICON_RANGES = icon_ranges();
 
 ImFontConfig config_for(bool merge, float size_px) {
-    ImFontConfig config;
-    config.OversampleH = 2;
-    config.OversampleV = 1;
+    ImFontConfig config;  // oversampling is the built-in rasteriser's; FreeType hints instead
     config.MergeMode = merge;
     config.SizePixels = size_px;
     return config;
