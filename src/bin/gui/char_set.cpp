@@ -1,6 +1,6 @@
 #include "char_set.hpp"
 
-#include <cstdint>
+#include <imgui_internal.h>
 
 namespace tarvok::gui {
 
@@ -14,27 +14,16 @@ bool CharSet::add(char32_t c) {
 
 bool CharSet::add_text(std::string_view utf8) {
     bool grew = false;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            grew |= add(lead);
-            ++i;
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at < end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            grew |= add(static_cast<unsigned char>(*at++));
             continue;
         }
-        // Text here is already well-formed UTF-8 (names are converted when scanned); anything
-        // else still decodes to U+FFFD without reading past the end.
-        std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        char32_t c = len == 4 ? lead & 0x07u : len == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-        if (len == 1 || i + len > utf8.size()) {
-            grew |= add(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            c = (c << 6) | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3Fu);
-        }
+        // ImGui's own decoder, so that the set holds exactly the characters ImGui will draw.
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);
         grew |= add(c);
-        i += len;
     }
     return grew;
 }

@@ -61,9 +61,9 @@ void ScanApp::note(std::string_view text) {
 
 // Names are noted once per directory shown, not per frame.
 void ScanApp::note_directory(const FileNode& directory) {
-    if (glyphs_ == nullptr || directory.children.identity() == noted_directory_) return;
+    if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
     for (const FileNode& child : directory.children) glyphs_->note(child.name);
-    noted_directory_ = directory.children.identity();
+    noted_directory_ = ListWatch(directory.children);
 }
 
 // Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
@@ -210,7 +210,6 @@ void ScanApp::reset() {
     drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {})));
     result_cache = ResultCache{};
     selected_index = 0;
-    noted_directory_ = nullptr;
 }
 
 }  // namespace tarvok::gui

@@ -9,6 +9,7 @@
 #include "file_node.hpp"
 #include "folder_picker.hpp"
 #include "glyph_atlas.hpp"
+#include "list_watch.hpp"
 #include "navigation.hpp"
 #include "result_area.hpp"
 #include "result_cache.hpp"
@@ -58,8 +59,8 @@ private:
 
     FolderPicker pick_folder_;
     GlyphAtlas* glyphs_;
-    const void* noted_directory_ = nullptr;  // children whose names are in the atlas
-    std::uint64_t atlas_generation_ = 0;     // the atlas build the result cache was made with
+    ListWatch noted_directory_;           // children whose names are in the atlas
+    std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
 };
 
 }  // namespace tarvok::gui
