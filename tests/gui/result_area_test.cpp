@@ -173,3 +173,37 @@ TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {
 }
 
 }  // namespace
+
+TEST(LocationBar, ALongLocationGivesUpItsBeginningToKeepGoUpInView) {
+    HeadlessUi ui;
+    std::string location = "root";
+    for (int i = 0; i < 2000; ++i) location += " / d\xC3\xA9" + std::to_string(i);
+    ImRect button;
+    std::string shown;
+    const auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 100));
+        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+        tarvok::gui::draw_location_bar(location, true);
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImGui::End();
+    };
+    ui.frame(draw);
+    EXPECT_LE(button.Max.x, 600.0f);
+
+    ImGui::NewFrame();
+    const ImFont& font = *ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    for (const float room : {50.0f, 333.0f, 480.0f}) {
+        shown = tarvok::gui::fit_location(location, font, size, room);
+        ASSERT_EQ(shown.rfind("\xE2\x80\xA6", 0), 0u);  // an ellipsis, then the location's end
+        const std::string tail = shown.substr(3);
+        EXPECT_EQ(location.substr(location.size() - tail.size()), tail);
+        EXPECT_LE(ImGui::CalcTextSize(shown.c_str()).x, room + 1.0f);
+        const std::string one_more =
+            location.substr(location.size() - tail.size() - 2);  // 'é' is two bytes, others one
+        EXPECT_GT(ImGui::CalcTextSize(("\xE2\x80\xA6" + one_more).c_str()).x, room - 1.0f);
+    }
+    EXPECT_EQ(tarvok::gui::fit_location("root / sub", font, size, 480.0f), "root / sub");
+    ImGui::EndFrame();
+}

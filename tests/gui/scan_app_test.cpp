@@ -1,139 +1,17 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app_fixture.hpp"
 #include "csv_export.hpp"
 #include "glyph_atlas.hpp"
-#include "headless.hpp"
-#include "icons.hpp"
-#include "scan_app.hpp"
-#include "widgets.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace tarvok;
-using namespace tarvok::gui;
-
-std::string label(const char* icon_text, const char* words) {
-    return std::string(icon_text) + " " + words;
-}
-
-const std::string START = label(icon::START_SCAN, "Start Scan");
-const std::string BROWSE = label(icon::BROWSE, "Browse");
-const std::string NEW_SCAN = label(icon::NEW_SCAN, "New Scan");
-const std::string EXPORT = label(icon::EXPORT_CSV, "Export CSV");
-const std::string TRY_AGAIN = label(icon::TRY_AGAIN, "Try Again");
-
-// A directory of its own under the system's temporary directory, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("tarvok-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] const fs::path& path() const { return path_; }
-    void write(const std::string& name, std::size_t bytes) const {
-        std::ofstream(path_ / name) << std::string(bytes, 'x');
-    }
-
-private:
-    fs::path path_;
-};
-
-FileNode tree_with_children(const std::vector<std::pair<std::string, std::uint64_t>>& files) {
-    FileNode root = make_root("/scanned/root");
-    for (const auto& [name, size] : files) insert_file(root, name, size);
-    compute_sizes(root);
-    sort_by_size(root);
-    return root;
-}
-
-class ScanAppTest : public ::testing::Test {
-protected:
-    ScanAppTest() { ImGui::GetIO().UserData = &probe_; }
-
-    // One frame; returns the text drawn in the main window, captured through ImGui's logging
-    // (which stops at the end of the first top-level window, so floating windows are left out).
-    std::string frame() {
-        probe_.rects.clear();
-        std::string text;
-        ImGuiIO& io = ImGui::GetIO();
-        io.ClipboardUserData = &text;
-        io.SetClipboardTextFn = [](void* user, const char* t) {
-            *static_cast<std::string*>(user) = t;
-        };
-        ui_.frame([&] {
-            ImGui::LogToClipboard();
-            app_.update();
-            ImGui::LogFinish();
-        });
-        return text;
-    }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) frame();
-    }
-
-    [[nodiscard]] bool shows(const std::string& widget) const {
-        return probe_.rects.contains(widget);
-    }
-
-    // Clicks a widget where the latest frame laid it out.
-    void click(const std::string& widget) {
-        frame();
-        ASSERT_TRUE(shows(widget)) << widget;
-        ui_.click(probe_.rects.at(widget).centre(), [&] { app_.update(); });
-        ui_.mouse_at({-100.0f, -100.0f});
-    }
-
-    template <class T>
-    [[nodiscard]] bool state_is() const {
-        std::lock_guard lock(app_.shared_state->mutex);
-        return std::holds_alternative<T>(app_.shared_state->state);
-    }
-
-    void store(ScanState state) {
-        std::lock_guard lock(app_.shared_state->mutex);
-        app_.shared_state->state = std::move(state);
-    }
-
-    // Frames until the scan has handed over its result, with a generous bound.
-    void finish_scan() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(state_is<Finished>());
-    }
-
-    HeadlessUi ui_;
-    WidgetProbe probe_;
-    std::vector<std::optional<std::string>> picker_starts_;
-    std::optional<std::string> picker_answer_;
-    ScanApp app_{"initial", [this](std::optional<std::string> start) {
-                     picker_starts_.push_back(std::move(start));
-                     return picker_answer_;
-                 }};
-};
+using namespace app_test;
 
 TEST_F(ScanAppTest, MissingPathIsReportedInTheMessageWindowUntilOk) {
     app_.path_input = "/no/such/tarvok/folder";

@@ -62,9 +62,7 @@ void draw_line(const DetailLine& l) {
             break;
         case Kind::Path:
             // Long paths wrap within the panel rather than run under the treemap.
-            ImGui::PushTextWrapPos(0.0f);
-            monospace_text(l.text, PATH_COLOR);
-            ImGui::PopTextWrapPos();
+            wrapped_monospace_text(l.text, PATH_COLOR);
             break;
         case Kind::Plain:
             plain_text(l.text);

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <imgui.h>
+
 #include <string>
 
 namespace tarvok::gui {
 
 // "Go Up" button label.
 std::string go_up_label();
+
+// `location_text` as it fits in `room` points: whole, or its end after an ellipsis.
+std::string fit_location(const std::string& location_text, const ImFont& font, float size,
+                         float room);
 
 // "Location:", the location text in the accent colour, and "Go Up" when there is a parent to
 // return to. Returns whether Go Up was clicked.

@@ -1,6 +1,7 @@
 #include "text_style.hpp"
 
 #include "fonts.hpp"
+#include "wrapped_text.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -45,6 +46,14 @@ void weak_italic_text(std::string_view text) {
 
 void monospace_text(std::string_view text, ImU32 color) {
     styled(text, FontRole::Monospace, color);
+}
+
+void wrapped_monospace_text(std::string_view text, ImU32 color) {
+    ImGui::PushFont(font(FontRole::Monospace));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    wrapped_text(text);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
 }
 
 void vertical_space(float points) {

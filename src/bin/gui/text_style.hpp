@@ -22,6 +22,8 @@ void italic_text(std::string_view text, ImU32 color);
 // Dimmed italics, in the theme's disabled-text colour.
 void weak_italic_text(std::string_view text);
 void monospace_text(std::string_view text, ImU32 color);
+// Wrapped at the window's right edge; only the rows in view are drawn.
+void wrapped_monospace_text(std::string_view text, ImU32 color);
 
 // Vertical space of `points`, in addition to the usual spacing between items.
 void vertical_space(float points);

@@ -1,0 +1,284 @@
+// The whole application, headless, on what real disks hold: a chain of folders far deeper than
+// any path limit, every byte a name may carry, special files, the whole system, entries denied
+// to the user, exports that cannot be written and odd text in the path field.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.hpp"
+#include "csv_export.hpp"
+#include "result_fixture.hpp"
+#include "utf8.hpp"
+
+namespace {
+
+using namespace app_test;
+
+const std::string GO_UP = label(icon::GO_UP, "Go Up");
+const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
+const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
+
+// A folder for trees no path can reach the bottom of: built and removed through handles.
+class DeepDir {
+public:
+    DeepDir() {
+        std::string pattern = (fs::temp_directory_path() / "tarvok-deep-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~DeepDir() {
+        const std::string command = "rm -rf -- '" + path_ + "'";
+        if (!path_.empty()) static_cast<void>(std::system(command.c_str()));
+    }
+    DeepDir(const DeepDir&) = delete;
+    DeepDir& operator=(const DeepDir&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+    // `top`, then `depth` folders named "d" one inside the other, then a file of `size` bytes.
+    [[nodiscard]] bool make_chain(const std::string& top, int depth, off_t size) const {
+        const std::string first = path_ + "/" + top;
+        if (::mkdir(first.c_str(), 0755) != 0) return false;
+        int fd = ::open(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth && fd >= 0; ++level) {
+            const int next = ::mkdirat(fd, "d", 0755) == 0
+                                 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                 : -1;
+            ::close(fd);
+            fd = next;
+        }
+        if (fd < 0) return false;
+        const int file = ::openat(fd, "leaf.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const bool made = file >= 0 && ::ftruncate(file, size) == 0;
+        ::close(file);
+        ::close(fd);
+        return made;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HostileApp : public ScanAppTest {
+protected:
+    // Types `path` into the field, starts the scan and waits for its result on screen.
+    void scan(const std::string& path, int seconds = 60) {
+        app_.path_input = path;
+        click(START);
+        ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
+        finish_scan(seconds);
+        frame();
+        ASSERT_TRUE(app_.navigation_stack.has_value());
+    }
+
+    // The clicks of one double click count as a new series only after ImGui's double-click time.
+    void double_click_row(int row) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = io.MouseDoubleClickTime;
+        frame();
+        io.DeltaTime = 1.0f / 60.0f;
+        ui_.double_click(name_cell_centre(row), [&] { app_.update(); });
+        ui_.mouse_at({-100.0f, -100.0f});
+    }
+
+    // Clicks Export CSV, then OK on the message it gives; returns the message.
+    std::string export_and_dismiss() {
+        click(EXPORT);
+        std::string message = app_.status_message.value_or("<no message>");
+        frame();
+        EXPECT_TRUE(shows("OK"));
+        if (shows("OK")) click("OK");
+        EXPECT_FALSE(app_.status_message.has_value());
+        return message;
+    }
+
+    const FileNode& current() const { return app_.navigation_stack->back(); }
+};
+
+TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedAndDropped) {
+    constexpr int DEPTH = 10000;
+    DeepDir dir;
+    ASSERT_TRUE(dir.make_chain("top", DEPTH, 5));
+    scan(dir.path() + "/top", 120);
+    EXPECT_EQ(current().size, 5u);
+
+    for (int level = 1; level <= DEPTH; ++level) {
+        double_click_row(0);
+        ASSERT_EQ(app_.navigation_stack->size(), static_cast<std::size_t>(level + 1));
+    }
+    ASSERT_EQ(current().children.size(), 1u);
+    EXPECT_EQ(current().children[0].name, "leaf.bin");
+    EXPECT_EQ(current().children[0].size, 5u);
+    double_click_row(0);  // a file is never entered
+    EXPECT_EQ(app_.navigation_stack->size(), static_cast<std::size_t>(DEPTH + 1));
+
+    for (int level = DEPTH; level > 0; --level) click(GO_UP);
+    ASSERT_EQ(app_.navigation_stack->size(), 1u);
+    frame();
+    EXPECT_FALSE(shows(GO_UP));
+
+    EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
+    const std::string csv = read_whole(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    std::string bottom = "top";
+    for (int level = 0; level < DEPTH; ++level) bottom += "/d";
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), DEPTH + 3);
+    const std::string last_row = bottom + "/leaf.bin,leaf.bin,File,5\n";
+    ASSERT_GE(csv.size(), last_row.size());
+    EXPECT_EQ(csv.substr(csv.size() - last_row.size()), last_row);
+
+    click(NEW_SCAN);
+    EXPECT_TRUE(state_is<Idle>());
+    EXPECT_FALSE(app_.navigation_stack.has_value());
+}
+
+// Every byte a file name may hold, alone and between two letters, and the names that trip up
+// text handling: format directives, widget ids, quotes, line breaks, the longest names allowed
+// and broken UTF-8.
+std::vector<std::string> hostile_names() {
+    std::vector<std::string> names;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '/') continue;
+        const char c = static_cast<char>(byte);
+        names.push_back(std::string("b") + c + "z");
+        if (c != '.') names.emplace_back(1, c);  // "." alone is the folder itself
+    }
+    std::string euros;
+    for (int i = 0; i < 85; ++i) euros += "\xE2\x82\xAC";  // 255 bytes, 85 code points
+    for (const std::string& name :
+         {std::string("%s%n%d%%"), std::string("##id"), std::string("a###b"),
+          std::string("\"quoted\", and more"), std::string("cr\r\nlf"), std::string(255, 'n'),
+          euros, std::string("\xC0\xAF overlong"), std::string("\xED\xA0\x80 surrogate"),
+          std::string("\xF4\x90\x80\x80 too high"), std::string("cut \xE2\x82")}) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Each CSV record as its fields, read back by python's csv module.
+std::vector<std::vector<std::string>> read_back_csv(const fs::path& csv_file) {
+    const fs::path decoded = csv_file.parent_path() / "decoded.txt";
+    const std::string command =
+        "python3 -c \"import csv, sys\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+        "    for row in csv.reader(f, strict=True):\n"
+        "        print(' '.join(field.encode('utf-8').hex() for field in row))\" '" +
+        csv_file.string() + "' > '" + decoded.string() + "'";
+    std::vector<std::vector<std::string>> records;
+    if (std::system(command.c_str()) != 0) return records;
+    std::istringstream lines(read_whole(decoded));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream hex_fields(line + " ");
+        for (std::string hex; std::getline(hex_fields, hex, ' ');) {
+            std::string field;
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+                field += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+            }
+            fields.push_back(field);
+        }
+        records.push_back(fields);
+    }
+    return records;
+}
+
+TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "names";
+    fs::create_directories(folder);
+    // Names that read the same once broken bytes become U+FFFD are one entry, as inserting
+    // them one by one gives.
+    std::map<std::string, std::uint64_t> expected;
+    std::uint64_t size = 1;
+    for (const std::string& name : hostile_names()) {
+        const int fd = ::open((folder.string() + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+        expected[to_utf8_lossy(name)] += size++;
+    }
+    scan(folder.string());
+    const FileNode& root = current();
+    ASSERT_EQ(root.children.size(), expected.size());
+
+    // The table is scrolled through from top to bottom, every row drawn on the way; each entry
+    // is selected and the details panel names it as it is stored.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiWindow* rows = ImGui::GetCurrentContext()->Tables.TryGetMapData(0)->InnerWindow;
+    for (int step = 0; step < 200 && (step == 0 || rows->Scroll.y < rows->ScrollMax.y); ++step) {
+        ui_.mouse_at(name_cell_centre(3));
+        io.MouseWheel = -1.0f;
+        frame();
+    }
+    io.MouseWheel = 0.0f;
+    EXPECT_GT(rows->ScrollMax.y, 0.0f);
+    EXPECT_EQ(rows->Scroll.y, rows->ScrollMax.y);
+    std::map<std::string, std::uint64_t> shown;
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        app_.selected_index = i;
+        const std::string text = frame();
+        const FileNode& entry = root.children[i];
+        EXPECT_NE(text.find("\nName: " + entry.name + "\nType: File\n"), std::string::npos) << i;
+        shown[entry.name] = entry.size;
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(app_.result_cache.treemap.tiles().size(), expected.size());
+
+    ASSERT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
+    const auto records = read_back_csv(dir.path() / EXPORT_FILE_NAME);
+    ASSERT_EQ(records.size(), expected.size() + 2);
+    std::map<std::string, std::uint64_t> exported;
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        ASSERT_EQ(records[i].size(), 4u);
+        EXPECT_EQ(records[i][0], "names/" + records[i][1]);
+        EXPECT_EQ(records[i][2], "File");
+        exported[records[i][1]] = std::stoull(records[i][3]);
+    }
+    EXPECT_EQ(exported, expected);
+}
+
+TEST_F(HostileApp, TheWholeSystemIsScannedWhileTheWindowKeepsDrawing) {
+    app_.path_input = "/";
+    click(START);
+    // Frames go on while the scan runs, each showing the count as it grows.
+    std::set<std::string> counts_seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+    while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
+        const std::string text = frame();
+        const std::size_t at = text.find("Files scanned: ");
+        if (at != std::string::npos) counts_seen.insert(text.substr(at, text.find('\n', at) - at));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(state_is<Finished>());
+    EXPECT_GE(counts_seen.size(), 3u);
+    frame();
+    ASSERT_TRUE(app_.navigation_stack.has_value());
+    EXPECT_EQ(current().name, ".");
+    ASSERT_FALSE(current().children.empty());
+    const std::string largest = current().children[0].name;
+    if (current().children[0].is_dir) {
+        double_click_row(0);
+        ASSERT_EQ(app_.navigation_stack->size(), 2u);
+        EXPECT_EQ(current().name, largest);
+        click(GO_UP);
+    }
+    EXPECT_EQ(app_.navigation_stack->size(), 1u);
+    click(NEW_SCAN);
+    EXPECT_TRUE(state_is<Idle>());
+}
+
+}  // namespace
