@@ -16,6 +16,7 @@
 
 #include "headless.hpp"
 #include "icons.hpp"
+#include "result_fixture.hpp"
 #include "scan_app.hpp"
 #include "widgets.hpp"
 
@@ -109,6 +110,16 @@ protected:
         ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < display.x && at.y < display.y)
             << widget << " is out of sight";
         ui_.click(at, [&] { app_.update(); });
+        ui_.mouse_at({-100.0f, -100.0f});
+    }
+
+    // The clicks of one double click count as a new series only after ImGui's double-click time.
+    void double_click_row(int row) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = io.MouseDoubleClickTime;
+        frame();
+        io.DeltaTime = 1.0f / 60.0f;
+        ui_.double_click(name_cell_centre(row), [&] { app_.update(); });
         ui_.mouse_at({-100.0f, -100.0f});
     }
 

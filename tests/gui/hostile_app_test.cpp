@@ -86,16 +86,6 @@ protected:
         ASSERT_TRUE(app_.navigation_stack.has_value());
     }
 
-    // The clicks of one double click count as a new series only after ImGui's double-click time.
-    void double_click_row(int row) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = io.MouseDoubleClickTime;
-        frame();
-        io.DeltaTime = 1.0f / 60.0f;
-        ui_.double_click(name_cell_centre(row), [&] { app_.update(); });
-        ui_.mouse_at({-100.0f, -100.0f});
-    }
-
     // Clicks Export CSV, then OK on the message it gives; returns the message.
     std::string export_and_dismiss() {
         click(EXPORT);

@@ -92,7 +92,9 @@ TEST(WrappedText, OnlyRowsInViewReachTheDrawList) {
         ImGui::SetNextWindowSize(ImVec2(300, 400));
         ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
         ImGui::LogToBuffer();
+        ImGui::PushTextWrapPos(0.0f);
         tarvok::gui::wrapped_text(path);
+        ImGui::PopTextWrapPos();
         logged = ImGui::GetCurrentContext()->LogBuffer.c_str();
         ImGui::LogFinish();
         vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;

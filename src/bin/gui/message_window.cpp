@@ -3,13 +3,18 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "theme.hpp"
 #include "widgets.hpp"
+#include "wrapped_text.hpp"
 
 namespace tarvok::gui {
 namespace {
 
 constexpr const char* TITLE = "Message";
+// Kept clear between a message window at its largest and the edges of the display.
+constexpr float MARGIN = 16.0f;
 
 // ImGui windows cast no shadow: an input-less, transparent window covering the viewport and kept
 // just beneath the message window paints one where that window was in the previous frame.
@@ -31,13 +36,49 @@ void draw_shadow_layer() {
     ImGui::End();
 }
 
+// Sized to its text every frame so that a longer message (a long export path) shows whole. Text
+// wider than the display wraps, and text taller than it scrolls, so that OK stays in reach.
+void draw_message_text(const std::string& text) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+    const float max_width = std::max(room.x - 2.0f * (MARGIN + style.WindowPadding.x), 100.0f);
+    const float max_height = std::max(room.y - 2.0f * MARGIN - ImGui::GetFrameHeight() * 3.0f -
+                                          10.0f - 4.0f * style.WindowPadding.y,
+                                      ImGui::GetTextLineHeight());
+    const auto rows = wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, max_width);
+    const ImVec2 size = wrapped_size(rows, ImGui::GetFontSize());
+    if (size.y <= max_height) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + max_width);
+        wrapped_text(text);
+        ImGui::PopTextWrapPos();
+        return;
+    }
+    ImGui::BeginChild("##message_text", ImVec2(max_width, max_height));
+    ImGui::PushTextWrapPos(0.0f);
+    wrapped_text(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+}
+
+// A window grown past the display's edge since the last frame is moved back inside it.
+void keep_in_view() {
+    const ImGuiWindow* message = ImGui::FindWindowByName(TITLE);
+    if (message == nullptr) return;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 min = viewport->WorkPos;
+    const ImVec2 max(min.x + viewport->WorkSize.x, min.y + viewport->WorkSize.y);
+    const ImVec2 pos(std::max(std::min(message->Pos.x, max.x - message->Size.x), min.x),
+                     std::max(std::min(message->Pos.y, max.y - message->Size.y), min.y));
+    if (pos.x != message->Pos.x || pos.y != message->Pos.y) ImGui::SetNextWindowPos(pos);
+}
+
 }  // namespace
 
 bool show_message_window(const std::string& text) {
     draw_shadow_layer();
-    // Sized to its text every frame so that a longer message (a long export path) shows whole.
+    keep_in_view();
     ImGui::Begin(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::TextUnformatted(text.c_str());
+    draw_message_text(text);
     ImGui::Dummy({0.0f, 10.0f});
     const bool ok = button("OK");
     ImGui::End();

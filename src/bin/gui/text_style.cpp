@@ -51,7 +51,9 @@ void monospace_text(std::string_view text, ImU32 color) {
 void wrapped_monospace_text(std::string_view text, ImU32 color) {
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, color);
+    ImGui::PushTextWrapPos(0.0f);
     wrapped_text(text);
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }

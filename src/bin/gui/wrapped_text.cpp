@@ -72,7 +72,9 @@ void wrapped_text(std::string_view text) {
     const char* const end = begin + text.size();
     const ImVec2 pos(window->DC.CursorPos.x,
                      window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-    const float wrap_width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, 0.0f);
+    const float wrap_pos = window->DC.TextWrapPos;
+    const float wrap_width =
+        wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
     ImFont* font = ImGui::GetFont();
     const float line_height = ImGui::GetFontSize();
     const std::vector<WrappedRow> rows = wrap_rows(*font, line_height, text, wrap_width);

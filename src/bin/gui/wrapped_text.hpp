@@ -26,7 +26,8 @@ std::vector<WrappedRow> wrap_rows(const ImFont& font, float size, std::string_vi
 // the width to within the point ImGui may round up.
 ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size);
 
-// Like ImGui::TextWrapped with the current font and text colour, but only the rows inside the
+// Like ImGui::TextUnformatted with the current font, text colour and text wrap position (see
+// ImGui::PushTextWrapPos), but only the rows inside the
 // window's clip rectangle are drawn. ImGui puts every glyph of wrapped text into the draw list,
 // seen or not, and a path thousands of characters long would add tens of thousands of vertices to
 // each frame, past what 16-bit indices can address.

@@ -1,0 +1,232 @@
+// The application where things go wrong: entries and folders denied to the user, exports that
+// cannot be written, odd text in the path field, and scan after scan on one window.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "app_fixture.hpp"
+#include "csv_export.hpp"
+
+namespace {
+
+using namespace app_test;
+
+const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
+const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
+
+void make_file(const fs::path& path, std::size_t bytes) {
+    std::ofstream(path) << std::string(bytes, 'x');
+}
+
+long read_lines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+class AppFailures : public ScanAppTest {
+protected:
+    void scan(const std::string& path) {
+        app_.path_input = path;
+        click(START);
+        ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
+        finish_scan();
+        frame();
+        ASSERT_TRUE(app_.navigation_stack.has_value());
+    }
+
+    const FileNode& current_root() const { return app_.navigation_stack->front(); }
+
+    // Clicks Export CSV with `path` in the field, then OK; returns the message shown.
+    std::string export_from(const std::string& path) {
+        app_.path_input = path;
+        click(EXPORT);
+        const std::string message = app_.status_message.value_or("<no message>");
+        click("OK");
+        return app_.status_message.has_value() ? "<not dismissed>" : message;
+    }
+
+    // Runs `scenario` as an unprivileged user in a child process (the tests run as root, who is
+    // never denied) and returns what it reported.
+    template <class Scenario>
+    std::string as_nobody(Scenario&& scenario) {
+        constexpr uid_t NOBODY = 65534;
+        int fds[2];
+        if (::pipe(fds) != 0) return "no pipe";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            std::string report = "could not drop privileges";
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(NOBODY, NOBODY, NOBODY) == 0 &&
+                ::setresuid(NOBODY, NOBODY, NOBODY) == 0) {
+                report = scenario();
+            }
+            const ssize_t written = ::write(fds[1], report.data(), report.size());
+            ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        std::string report;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+            report.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return report;
+    }
+};
+
+TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    const fs::path scanned = dir.path() / "scanned";
+    fs::create_directories(scanned / "open");
+    fs::create_directories(scanned / "locked");
+    fs::create_directories(scanned / "noexec/sub");
+    fs::create_directories(dir.path() / "writable");
+    make_file(scanned / "open/a.txt", 5);
+    make_file(scanned / "locked/secret", 9);
+    make_file(scanned / "noexec/f1", 3);
+    make_file(scanned / "noexec/f2", 4);
+    fs::permissions(scanned / "locked", fs::perms(0700));       // cannot be listed
+    fs::permissions(scanned / "noexec", fs::perms(0744));       // names, but no metadata
+    fs::permissions(dir.path() / "writable", fs::perms(0777));  // where nobody may write
+
+    const std::string report = as_nobody([&] {
+        std::string out;
+        scan(scanned.string());
+        const std::string text = frame();
+        out += text.find("Skipped: 2 entries\n") != std::string::npos ? "skipped 2\n" : text;
+        for (const FileNode& child : current_root().children) {
+            out += child.name + " " + std::to_string(child.size) + " " +
+                   std::to_string(child.children.size()) + "\n";
+        }
+        out += export_from(scanned.string()) + "\n";  // beside it, in a folder of root's
+        out += fs::exists(dir.path() / EXPORT_FILE_NAME) ? "file left behind\n" : "no file\n";
+        const std::string later = export_from((dir.path() / "writable/scanned").string());
+        out += later.substr(0, later.find('\n')) + "\n";
+        out += std::to_string(read_lines(dir.path() / "writable" / EXPORT_FILE_NAME)) + " rows\n";
+        return out;
+    });
+    EXPECT_EQ(report,
+              "skipped 2\n"
+              "open 5 1\n"
+              "locked 0 0\n"
+              "noexec 0 1\n" +
+                  EXPORT_FAILED + "Permission denied (os error 13)\n" + "no file\n" + EXPORT_DONE +
+                  "\n" + "7 rows\n");  // header, root, three folders, a.txt, sub
+}
+
+TEST_F(AppFailures, ExportsThatCannotBeWrittenAreReportedAndTheNextOneSucceeds) {
+    TempDir dir;
+    make_file(dir.path() / "a.bin", 3);
+    scan(dir.path().string());
+    struct Case {
+        const char* name;
+        std::string system_message;
+    };
+    const std::vector<Case> cases = {
+        {"full", "No space left on device (os error 28)"},
+        {"blocked", "Is a directory (os error 21)"},
+        {"missing", "No such file or directory (os error 2)"},
+    };
+    fs::create_directories(dir.path() / "full");
+    fs::create_symlink("/dev/full", dir.path() / "full" / EXPORT_FILE_NAME);
+    fs::create_directories(dir.path() / "blocked" / EXPORT_FILE_NAME);
+    for (const Case& c : cases) {
+        const fs::path target = dir.path() / c.name / "scanned";
+        EXPECT_EQ(export_from(target.string()), EXPORT_FAILED + c.system_message) << c.name;
+        EXPECT_TRUE(state_is<Finished>());
+        const std::string later = export_from((dir.path() / "scanned").string());
+        EXPECT_EQ(later.rfind(EXPORT_DONE, 0), 0u) << later;
+        EXPECT_EQ(read_lines(dir.path() / EXPORT_FILE_NAME), 3);
+        fs::remove(dir.path() / EXPORT_FILE_NAME);
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "blocked" / EXPORT_FILE_NAME));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+TEST_F(AppFailures, OddPathTextGivesAClearMessageOrAScan) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "sub");
+    make_file(dir.path() / "file.txt", 4);
+    const std::string base = dir.path().string();
+    struct Case {
+        std::string typed;
+        std::optional<std::string> root_name;  // none: the text is refused with a message
+    };
+    const std::vector<Case> cases = {
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {std::string(100000, 'a'), std::nullopt},
+        {base + "/" + std::string(5000, 'b') + "/x", std::nullopt},
+        {base + "/file.txt/sub", std::nullopt},
+        {base + "/file.txt/..", std::nullopt},
+        {base + "/sub/..", std::string(".")},
+        {base + "/sub/../sub", std::string("sub")},
+        {base + "//sub///", std::string("sub")},
+    };
+    for (const Case& c : cases) {
+        app_.path_input = c.typed;
+        click(START);
+        if (!c.root_name) {
+            EXPECT_TRUE(state_is<Idle>());
+            ASSERT_EQ(app_.status_message, "Path does not exist: " + c.typed);
+            frames(2);  // a window grown past the edge is moved back on the next frame
+            const ImGuiWindow* message = ImGui::FindWindowByName("Message");
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->Pos.x >= 0 && message->Pos.y >= 0 &&
+                        message->Pos.x + message->Size.x <= ImGui::GetIO().DisplaySize.x &&
+                        message->Pos.y + message->Size.y <= ImGui::GetIO().DisplaySize.y)
+                << "a message of " << c.typed.size() << " characters overflows the display";
+            click("OK");  // in sight and working, however long the message
+            EXPECT_FALSE(app_.status_message.has_value());
+            continue;
+        }
+        EXPECT_FALSE(app_.status_message.has_value());
+        finish_scan();
+        frame();
+        EXPECT_EQ(current_root().name, *c.root_name) << c.typed;
+        click(NEW_SCAN);
+    }
+}
+
+TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
+    TempDir dir;
+    for (int d = 0; d < 20; ++d) {
+        const fs::path folder = dir.path() / ("d" + std::to_string(d));
+        fs::create_directories(folder / "inner");
+        for (int f = 0; f < 50; ++f) make_file(folder / ("f" + std::to_string(f)), 10 + d);
+    }
+    std::vector<std::weak_ptr<const ChildList::Vector>> old_lists;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        scan(dir.path().string());
+        ASSERT_EQ(current_root().children.size(), 20u);
+        double_click_row(0);
+        ASSERT_EQ(app_.navigation_stack->size(), 2u);
+        old_lists.push_back(current_root().children.watch());
+        old_lists.push_back(app_.navigation_stack->back().children.watch());
+        click(NEW_SCAN);
+        ASSERT_TRUE(state_is<Idle>());
+    }
+    // New Scan lets go of the trees on a thread of their own; give it time to finish.
+    const auto all_gone = [&] {
+        return std::all_of(old_lists.begin(), old_lists.end(),
+                           [](const auto& list) { return list.expired(); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!all_gone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(all_gone());
+}
+
+}  // namespace
