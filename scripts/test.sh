@@ -13,9 +13,13 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== ASan+UBSan build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DTARVOK_SANITIZE=address,undefined -DTARVOK_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE window
+# The scan of the whole system is left to the plain build: under ASan it takes minutes.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE window -E TheWholeSystem
 
-echo "== TSan build (engine)"
+echo "== TSan build (engine, and the application's scan and free threads)"
 "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVOK_SANITIZE=thread -DTARVOK_BUILD_GUI=OFF -DTARVOK_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L core
+  -DTARVOK_SANITIZE=thread -DTARVOK_BUILD_BENCH=OFF
+export TSAN_OPTIONS=halt_on_error=1
+ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L core
+ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L gui \
+  -R 'ScanWorker|ScanAppTest|AppFailures'

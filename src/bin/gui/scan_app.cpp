@@ -204,6 +204,9 @@ void ScanApp::reset() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Idle{});
     }
+    // Not even a look at the old lists from here: a check that briefly owned one could end up
+    // freeing the rest of the tree on this thread.
+    noted_directory_ = ListWatch{};
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
     // bookkeeping belongs to this thread, and a few large blocks free quickly.
