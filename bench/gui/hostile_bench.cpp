@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../../tests/gui/result_fixture.hpp"
+#include "allocator_tuning.hpp"
 #include "app_driver.hpp"
 #include "csv_export.hpp"
 #include "icons.hpp"
@@ -309,6 +310,7 @@ int cycles(const std::string& folder, int rounds, bool trim) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvok::gui::return_freed_trees_to_the_system();  // as the window does
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "million") return million(args[1]);
     if (args.size() >= 2 && args[0] == "cycles") {

@@ -1,19 +1,15 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
+#include "allocator_tuning.hpp"
 #include "shell.hpp"
 #include "start_folder.hpp"
 #include "theme.hpp"
 
 int main(int argc, char** argv) {
     using namespace tarvok::gui;
-    // A scanned tree is millions of small blocks, freed by another thread than the one that made
-    // them. Kept in the allocator's fast lists, they never go back to the system after New Scan;
-    // without those lists they do, at no measurable cost to a scan.
-    mallopt(M_MXFAST, 0);
+    return_freed_trees_to_the_system();
     const std::string start = start_folder(std::span<const char* const>(argv, argc));
     const auto outcome = run_shell(WindowOptions{}, [start](GlyphAtlas& glyphs) {
         glyphs.note(start);  // the window builds the atlas before the first frame
