@@ -75,6 +75,12 @@ class ScanAppTest : public ::testing::Test {
 protected:
     ScanAppTest() { ImGui::GetIO().UserData = &probe_; }
 
+    // One frame, as the window draws it: logging makes ImGui's list clipper lay out every row.
+    void quiet_frame() {
+        probe_.rects.clear();
+        ui_.frame([&] { app_.update(); });
+    }
+
     // One frame; returns the text drawn in the main window, captured through ImGui's logging
     // (which stops at the end of the first top-level window, so floating windows are left out).
     std::string frame() {

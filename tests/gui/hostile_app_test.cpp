@@ -136,6 +136,48 @@ TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedA
     EXPECT_FALSE(app_.navigation_stack.has_value());
 }
 
+TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWhole) {
+    constexpr int FILES = 200000;
+    DeepDir dir;
+    const std::string folder = dir.path() + "/wide";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < FILES; ++i) {
+        const int file = ::openat(fd, ("f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::ftruncate(file, i % 5000), 0);  // sparse: sizes without data
+        ::close(file);
+    }
+    ::close(fd);
+    scan(folder, 120);
+    ASSERT_EQ(current().children.size(), static_cast<std::size_t>(FILES));
+    EXPECT_FALSE(app_.result_cache.treemap.tiles().empty());
+
+    // Wheel turns far larger than a hand's, so that the end comes within a few dozen frames.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiWindow* rows = ImGui::GetCurrentContext()->Tables.TryGetMapData(0)->InnerWindow;
+    for (int step = 0; step < 500 && (step == 0 || rows->Scroll.y < rows->ScrollMax.y); ++step) {
+        ui_.mouse_at(name_cell_centre(3));
+        io.MouseWheel = -1000.0f;
+        quiet_frame();
+    }
+    io.MouseWheel = 0.0f;
+    ASSERT_EQ(rows->Scroll.y, rows->ScrollMax.y);
+    // The last row is the one at the bottom edge of the rows' window.
+    ui_.click(ImVec2(name_cell_centre(0).x, rows->InnerRect.Max.y - 10.0f), [&] { app_.update(); });
+    EXPECT_EQ(app_.selected_index, static_cast<std::size_t>(FILES - 1));
+    const FileNode& last = current().children[FILES - 1];
+    EXPECT_EQ(last.size, 0u);
+    EXPECT_NE(frame().find("\nName: " + last.name + "\n"), std::string::npos);
+
+    EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
+    const std::string csv = read_whole(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), FILES + 2);
+    EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
+              "Path,Name,Type,Size (bytes)\nwide,wide,Directory," + std::to_string(current().size) +
+                  "\n");
+}
+
 // Every byte a file name may hold, alone and between two letters, and the names that trip up
 // text handling: format directives, widget ids, quotes, line breaks, the longest names allowed
 // and broken UTF-8.

@@ -126,8 +126,13 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
     const std::size_t selected =
         selected_child < tiles_.size() ? static_cast<std::size_t>(selected_child) : tiles_.size();
     if ((dl.Flags & ImDrawListFlags_AllowVtxOffset) == 0) {
-        // Without vertex offsets the recording cannot be spliced in; paint tile by tile.
-        for (std::size_t i = 0; i < tiles_.size(); ++i) paint(dl, children, i, i == selected);
+        // Without vertex offsets the recording cannot be spliced in; paint tile by tile. The
+        // whole panel then shares 16-bit indices: the smallest tiles, last in order, give way.
+        std::size_t i = 0;
+        for (; i < tiles_.size() && dl._VtxCurrentIdx < CHUNK_VERTEX_LIMIT; ++i) {
+            paint(dl, children, i, i == selected);
+        }
+        if (selected >= i && selected < tiles_.size()) paint(dl, children, selected, true);
         return;
     }
     // One allocation up front instead of a chain of doublings on the first frame.
