@@ -18,7 +18,7 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ct
 
 echo "== TSan build (engine, and the application's scan and free threads)"
 "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVOK_SANITIZE=thread -DTARVOK_BUILD_BENCH=OFF
+  -DTARVOK_SANITIZE=thread -DTARVOK_BUILD_GUI=ON -DTARVOK_BUILD_BENCH=OFF
 export TSAN_OPTIONS=halt_on_error=1
 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L core
 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L gui \
