@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "as_nobody.hpp"
 #include "scan_fixture.hpp"
 
 namespace {
@@ -18,42 +17,18 @@ using scan_test::make_dir;
 using scan_test::make_file;
 using scan_test::TempDir;
 
-constexpr uid_t NOBODY = 65534;
-
-// Runs a scan of `root` as an unprivileged user in a child process (the tests run as root,
-// who is never denied) and returns what the scan saw as text.
+// What a scan of `root` saw, as text, when run by an unprivileged user.
 std::string scan_as_nobody(const std::string& root) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_fds[0]);
-        std::string out;
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(NOBODY, NOBODY, NOBODY) == 0 &&
-            ::setresuid(NOBODY, NOBODY, NOBODY) == 0) {
-            tarvok::ScanProgress progress;
-            const tarvok::ScanResult result = scan_test::scan(root, progress);
-            out = scan_test::dump(result.root);
-            out += "files " + std::to_string(progress.files_scanned.load()) + "\n";
-            for (const tarvok::SkippedEntry& skipped : result.skipped_entries) {
-                out += skipped.error_text + " | " + skipped.path.value_or("<no path>") + "\n";
-            }
-        } else {
-            out = "could not drop privileges";
+    return tarvok::testing::as_nobody([&] {
+        tarvok::ScanProgress progress;
+        const tarvok::ScanResult result = scan_test::scan(root, progress);
+        std::string out = scan_test::dump(result.root);
+        out += "files " + std::to_string(progress.files_scanned.load()) + "\n";
+        for (const tarvok::SkippedEntry& skipped : result.skipped_entries) {
+            out += skipped.error_text + " | " + skipped.path.value_or("<no path>") + "\n";
         }
-        const ssize_t written = ::write(pipe_fds[1], out.data(), out.size());
-        ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(pipe_fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return out;
+        return out;
+    });
 }
 
 TEST(ScanPermissions, RecordsDeniedFilesAndDropsUnlistableDirectories) {

@@ -1,9 +1,7 @@
 // The application where things go wrong: entries and folders denied to the user, exports that
 // cannot be written, odd text in the path field, and scan after scan on one window.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include <imgui_internal.h>
 
+#include "../core/as_nobody.hpp"
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
 
@@ -52,36 +51,6 @@ protected:
         click("OK");
         return app_.status_message.has_value() ? "<not dismissed>" : message;
     }
-
-    // Runs `scenario` as an unprivileged user in a child process (the tests run as root, who is
-    // never denied) and returns what it reported.
-    template <class Scenario>
-    std::string as_nobody(Scenario&& scenario) {
-        constexpr uid_t NOBODY = 65534;
-        int fds[2];
-        if (::pipe(fds) != 0) return "no pipe";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(fds[0]);
-            std::string report = "could not drop privileges";
-            if (::setgroups(0, nullptr) == 0 && ::setresgid(NOBODY, NOBODY, NOBODY) == 0 &&
-                ::setresuid(NOBODY, NOBODY, NOBODY) == 0) {
-                report = scenario();
-            }
-            const ssize_t written = ::write(fds[1], report.data(), report.size());
-            ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-        }
-        ::close(fds[1]);
-        std::string report;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-            report.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return report;
-    }
 };
 
 TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
@@ -100,7 +69,7 @@ TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
     fs::permissions(scanned / "noexec", fs::perms(0744));       // names, but no metadata
     fs::permissions(dir.path() / "writable", fs::perms(0777));  // where nobody may write
 
-    const std::string report = as_nobody([&] {
+    const std::string report = tarvok::testing::as_nobody([&] {
         std::string out;
         scan(scanned.string());
         const std::string text = frame();

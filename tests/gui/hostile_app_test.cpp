@@ -86,6 +86,21 @@ protected:
         ASSERT_TRUE(app_.navigation_stack.has_value());
     }
 
+    // Turns the wheel over the table by `turns` a frame until its rows are at their end (or
+    // give up after 500 frames); returns the window that scrolls them.
+    const ImGuiWindow* scroll_table_to_end(float turns) {
+        ImGuiIO& io = ImGui::GetIO();
+        const ImGuiWindow* rows = ImGui::GetCurrentContext()->Tables.TryGetMapData(0)->InnerWindow;
+        for (int step = 0; step < 500 && (step == 0 || rows->Scroll.y < rows->ScrollMax.y);
+             ++step) {
+            ui_.mouse_at(name_cell_centre(3));
+            io.MouseWheel = -turns;
+            quiet_frame();
+        }
+        io.MouseWheel = 0.0f;
+        return rows;
+    }
+
     // Clicks Export CSV, then OK on the message it gives; returns the message.
     std::string export_and_dismiss() {
         click(EXPORT);
@@ -154,14 +169,7 @@ TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWh
     EXPECT_FALSE(app_.result_cache.treemap.tiles().empty());
 
     // Wheel turns far larger than a hand's, so that the end comes within a few dozen frames.
-    ImGuiIO& io = ImGui::GetIO();
-    const ImGuiWindow* rows = ImGui::GetCurrentContext()->Tables.TryGetMapData(0)->InnerWindow;
-    for (int step = 0; step < 500 && (step == 0 || rows->Scroll.y < rows->ScrollMax.y); ++step) {
-        ui_.mouse_at(name_cell_centre(3));
-        io.MouseWheel = -1000.0f;
-        quiet_frame();
-    }
-    io.MouseWheel = 0.0f;
+    const ImGuiWindow* rows = scroll_table_to_end(1000.0f);
     ASSERT_EQ(rows->Scroll.y, rows->ScrollMax.y);
     // The last row is the one at the bottom edge of the rows' window.
     ui_.click(ImVec2(name_cell_centre(0).x, rows->InnerRect.Max.y - 10.0f), [&] { app_.update(); });
@@ -249,14 +257,7 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
 
     // The table is scrolled through from top to bottom, every row drawn on the way; each entry
     // is selected and the details panel names it as it is stored.
-    ImGuiIO& io = ImGui::GetIO();
-    const ImGuiWindow* rows = ImGui::GetCurrentContext()->Tables.TryGetMapData(0)->InnerWindow;
-    for (int step = 0; step < 200 && (step == 0 || rows->Scroll.y < rows->ScrollMax.y); ++step) {
-        ui_.mouse_at(name_cell_centre(3));
-        io.MouseWheel = -1.0f;
-        frame();
-    }
-    io.MouseWheel = 0.0f;
+    const ImGuiWindow* rows = scroll_table_to_end(1.0f);
     EXPECT_GT(rows->ScrollMax.y, 0.0f);
     EXPECT_EQ(rows->Scroll.y, rows->ScrollMax.y);
     std::map<std::string, std::uint64_t> shown;
