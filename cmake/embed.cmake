@@ -3,7 +3,9 @@
 # copied without the file beside it.
 function(tarvok_embed_file target symbol file)
   set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S")
-  file(WRITE "${asm}"
+  # Written through configure_file, which leaves an unchanged file alone: rewriting it on every
+  # configure would rebuild and relink everything that embeds it.
+  file(WRITE "${asm}.in"
     ".section .rodata\n"
     ".global ${symbol}\n"
     ".global ${symbol}_end\n"
@@ -13,6 +15,7 @@ function(tarvok_embed_file target symbol file)
     "${symbol}_end:\n"
     ".byte 0\n"
     ".section .note.GNU-stack,\"\",@progbits\n")
+  configure_file("${asm}.in" "${asm}" COPYONLY)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
   target_sources(${target} PRIVATE "${asm}")
 endfunction()
