@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../tests/gui/headless.hpp"
+#include "measure.hpp"
 #include "scan_app.hpp"
 #include "widgets.hpp"
 
@@ -24,12 +24,6 @@ using Clock = std::chrono::steady_clock;
 inline constexpr auto FRAME_PERIOD = std::chrono::microseconds(16667);  // a 60 Hz display
 inline constexpr auto SCAN_DEADLINE = std::chrono::minutes(10);
 inline constexpr int SHOW_LIMIT = 600;  // frames allowed for a directory's views to appear
-
-inline double cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
 
 inline double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

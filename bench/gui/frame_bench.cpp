@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "../../tests/gui/headless.hpp"
 #include "bench_trees.hpp"
 #include "icons.hpp"
+#include "measure.hpp"
 #include "scan_app.hpp"
 #include "widgets.hpp"
 
@@ -27,19 +26,10 @@ namespace {
 using tarvok::FileNode;
 using tarvok::gui::ScanApp;
 
-double cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
+using bench::cpu_ms;
 
 double peak_mib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0.0;
+    return bench::status_mib("VmHWM");
 }
 
 struct Timing {

@@ -36,22 +36,13 @@ using bench::Clock;
 using bench::Driver;
 using bench::ScanRun;
 using bench::seconds_since;
+using bench::status_mib;
 using tarvok::FileNode;
 
 constexpr auto FREE_DEADLINE = std::chrono::minutes(2);
 
 std::string label(const char* icon_text, const char* words) {
     return std::string(icon_text) + " " + words;
-}
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double status_mib(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-    }
-    return 0.0;
 }
 
 std::size_t thread_count() {

@@ -11,6 +11,7 @@
 
 #include "csv_writer.hpp"
 #include "expected.hpp"
+#include "os_error.hpp"
 #include "utf8.hpp"
 
 namespace tarvok {
@@ -32,10 +33,8 @@ std::string_view trim_tail(std::string_view path) {
 std::string failure_text(std::error_code error) {
     std::string text(FAILURE_ICON);
     text += " Export failed:\n";
-    text += error.message();
-    if (error.category() == std::system_category()) {
-        text += " (os error " + std::to_string(error.value()) + ")";
-    }
+    text += error.category() == std::system_category() ? os_error_message(error.value())
+                                                       : error.message();
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dir_walker.hpp"
+#include "os_error.hpp"
 #include "utf8.hpp"
 
 namespace tarvok {
@@ -222,8 +223,7 @@ bool is_permission_denied(const std::error_code& error) {
 }
 
 std::string os_error_text(std::string_view path, int error_number) {
-    return to_utf8_lossy(path) + ": " + std::generic_category().message(error_number) +
-           " (os error " + std::to_string(error_number) + ")";
+    return to_utf8_lossy(path) + ": " + os_error_message(error_number);
 }
 
 }  // namespace tarvok

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "../core/as_nobody.hpp"
+#include "../core/temp_dir.hpp"
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
 
@@ -18,38 +19,23 @@ namespace {
 
 using namespace app_test;
 
-const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
-const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
-
 void make_file(const fs::path& path, std::size_t bytes) {
     std::ofstream(path) << std::string(bytes, 'x');
 }
 
 long read_lines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    const std::string text = tarvok::testing::read_file(path);
+    return std::count(text.begin(), text.end(), '\n');
 }
 
 class AppFailures : public ScanAppTest {
 protected:
-    void scan(const std::string& path) {
-        app_.path_input = path;
-        click(START);
-        ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
-        finish_scan();
-        frame();
-        ASSERT_TRUE(app_.navigation_stack.has_value());
-    }
-
     const FileNode& current_root() const { return app_.navigation_stack->front(); }
 
     // Clicks Export CSV with `path` in the field, then OK; returns the message shown.
     std::string export_from(const std::string& path) {
         app_.path_input = path;
-        click(EXPORT);
-        const std::string message = app_.status_message.value_or("<no message>");
-        click("OK");
-        return app_.status_message.has_value() ? "<not dismissed>" : message;
+        return export_and_dismiss();
     }
 };
 

@@ -35,6 +35,8 @@ inline const std::string BROWSE = label(icon::BROWSE, "Browse");
 inline const std::string NEW_SCAN = label(icon::NEW_SCAN, "New Scan");
 inline const std::string EXPORT = label(icon::EXPORT_CSV, "Export CSV");
 inline const std::string TRY_AGAIN = label(icon::TRY_AGAIN, "Try Again");
+inline const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
+inline const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
 
 // A directory of its own under the system's temporary directory, removed afterwards.
 class TempDir {
@@ -127,6 +129,24 @@ protected:
         io.DeltaTime = 1.0f / 60.0f;
         ui_.double_click(name_cell_centre(row), [&] { app_.update(); });
         ui_.mouse_at({-100.0f, -100.0f});
+    }
+
+    // Types `path` into the field, starts the scan and waits for its result on screen.
+    void scan(const std::string& path, int seconds = 60) {
+        app_.path_input = path;
+        click(START);
+        ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
+        finish_scan(seconds);
+        frame();
+        ASSERT_TRUE(app_.navigation_stack.has_value());
+    }
+
+    // Clicks Export CSV, then OK on the message it gives; returns the message.
+    std::string export_and_dismiss() {
+        click(EXPORT);
+        const std::string message = app_.status_message.value_or("<no message>");
+        click("OK");
+        return app_.status_message.has_value() ? "<not dismissed>" : message;
     }
 
     template <class T>

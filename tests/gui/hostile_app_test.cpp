@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/temp_dir.hpp"
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
 #include "result_fixture.hpp"
@@ -26,8 +27,6 @@ namespace {
 using namespace app_test;
 
 const std::string GO_UP = label(icon::GO_UP, "Go Up");
-const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
-const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
 
 // A folder for trees no path can reach the bottom of: built and removed through handles.
 class DeepDir {
@@ -69,23 +68,8 @@ private:
     std::string path_;
 };
 
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class HostileApp : public ScanAppTest {
 protected:
-    // Types `path` into the field, starts the scan and waits for its result on screen.
-    void scan(const std::string& path, int seconds = 60) {
-        app_.path_input = path;
-        click(START);
-        ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
-        finish_scan(seconds);
-        frame();
-        ASSERT_TRUE(app_.navigation_stack.has_value());
-    }
-
     // Turns the wheel over the table by `turns` a frame until its rows are at their end (or
     // give up after 500 frames); returns the window that scrolls them.
     const ImGuiWindow* scroll_table_to_end(float turns) {
@@ -99,17 +83,6 @@ protected:
         }
         io.MouseWheel = 0.0f;
         return rows;
-    }
-
-    // Clicks Export CSV, then OK on the message it gives; returns the message.
-    std::string export_and_dismiss() {
-        click(EXPORT);
-        std::string message = app_.status_message.value_or("<no message>");
-        frame();
-        EXPECT_TRUE(shows("OK"));
-        if (shows("OK")) click("OK");
-        EXPECT_FALSE(app_.status_message.has_value());
-        return message;
     }
 
     const FileNode& current() const { return app_.navigation_stack->back(); }
@@ -138,7 +111,7 @@ TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedA
     EXPECT_FALSE(shows(GO_UP));
 
     EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
-    const std::string csv = read_whole(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    const std::string csv = tarvok::testing::read_file(fs::path(dir.path()) / EXPORT_FILE_NAME);
     std::string bottom = "top";
     for (int level = 0; level < DEPTH; ++level) bottom += "/d";
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), DEPTH + 3);
@@ -179,7 +152,7 @@ TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWh
     EXPECT_NE(frame().find("\nName: " + last.name + "\n"), std::string::npos);
 
     EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
-    const std::string csv = read_whole(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    const std::string csv = tarvok::testing::read_file(fs::path(dir.path()) / EXPORT_FILE_NAME);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), FILES + 2);
     EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
               "Path,Name,Type,Size (bytes)\nwide,wide,Directory," + std::to_string(current().size) +
@@ -220,7 +193,7 @@ std::vector<std::vector<std::string>> read_back_csv(const fs::path& csv_file) {
         csv_file.string() + "' > '" + decoded.string() + "'";
     std::vector<std::vector<std::string>> records;
     if (std::system(command.c_str()) != 0) return records;
-    std::istringstream lines(read_whole(decoded));
+    std::istringstream lines(tarvok::testing::read_file(decoded));
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields;
         std::istringstream hex_fields(line + " ");

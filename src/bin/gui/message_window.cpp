@@ -48,9 +48,7 @@ void draw_message_text(const std::string& text) {
     const auto rows = wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, max_width);
     const ImVec2 size = wrapped_size(rows, ImGui::GetFontSize());
     if (size.y <= max_height) {
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + max_width);
-        wrapped_text(text);
-        ImGui::PopTextWrapPos();
+        draw_wrapped_rows(text, rows);
         return;
     }
     ImGui::BeginChild("##message_text", ImVec2(max_width, max_height));

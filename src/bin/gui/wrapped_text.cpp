@@ -66,18 +66,23 @@ ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size) {
 }
 
 void wrapped_text(std::string_view text) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return;
+    const float wrap_pos = window->DC.TextWrapPos;
+    const float wrap_width =
+        wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
+    draw_wrapped_rows(text, wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width));
+}
+
+void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const ImVec2 pos(window->DC.CursorPos.x,
                      window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-    const float wrap_pos = window->DC.TextWrapPos;
-    const float wrap_width =
-        wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
     ImFont* font = ImGui::GetFont();
     const float line_height = ImGui::GetFontSize();
-    const std::vector<WrappedRow> rows = wrap_rows(*font, line_height, text, wrap_width);
     const ImVec2 size = wrapped_size(rows, line_height);
     const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
     ImGui::ItemSize(size, 0.0f);

@@ -33,4 +33,7 @@ ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size);
 // each frame, past what 16-bit indices can address.
 void wrapped_text(std::string_view text);
 
+// The same, for rows already laid out with the current font.
+void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows);
+
 }  // namespace tarvok::gui
