@@ -14,8 +14,8 @@
 
 #include "../../tests/gui/headless.hpp"
 #include "measure.hpp"
-#include "scan_app.hpp"
-#include "widgets.hpp"
+#include "app/scan_app.hpp"
+#include "views/widgets.hpp"
 
 namespace bench {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "char_set.hpp"
-#include "glyph_atlas.hpp"
+#include "text/char_set.hpp"
+#include "text/glyph_atlas.hpp"
 
 namespace {
 

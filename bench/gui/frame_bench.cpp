@@ -16,10 +16,10 @@
 
 #include "../../tests/gui/headless.hpp"
 #include "bench_trees.hpp"
-#include "icons.hpp"
+#include "text/icons.hpp"
 #include "measure.hpp"
-#include "scan_app.hpp"
-#include "widgets.hpp"
+#include "app/scan_app.hpp"
+#include "views/widgets.hpp"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "../../tests/gui/result_fixture.hpp"
-#include "allocator_tuning.hpp"
+#include "app/allocator_tuning.hpp"
 #include "app_driver.hpp"
 #include "csv_export.hpp"
-#include "icons.hpp"
+#include "text/icons.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "headless.hpp"
-#include "icons.hpp"
+#include "text/icons.hpp"
 #include "result_fixture.hpp"
-#include "scan_app.hpp"
-#include "widgets.hpp"
+#include "app/scan_app.hpp"
+#include "views/widgets.hpp"
 
 namespace app_test {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "glyph_atlas.hpp"
+#include "text/glyph_atlas.hpp"
 #include "headless.hpp"
-#include "icons.hpp"
-#include "scan_app.hpp"
+#include "text/icons.hpp"
+#include "app/scan_app.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cell_width.hpp"
-#include "entry_text.hpp"
-#include "fonts.hpp"
+#include "text/cell_width.hpp"
+#include "text/entry_text.hpp"
+#include "text/fonts.hpp"
 #include "headless.hpp"
 #include "size_text.hpp"
 

@@ -1,10 +1,10 @@
-#include "char_set.hpp"
+#include "text/char_set.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "fallback_fonts.hpp"
+#include "text/fallback_fonts.hpp"
 
 namespace {
 

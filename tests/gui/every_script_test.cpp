@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "char_set.hpp"
-#include "fonts.hpp"
-#include "glyph_atlas.hpp"
+#include "text/char_set.hpp"
+#include "text/fonts.hpp"
+#include "text/glyph_atlas.hpp"
 #include "headless.hpp"
 #include "scan.hpp"
-#include "scan_app.hpp"
+#include "app/scan_app.hpp"
 #include "script_samples.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "glyph_atlas.hpp"
+#include "text/glyph_atlas.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 #include "headless.hpp"
 #include "script_samples.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 #include "headless.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 
 // An ImGui context with the program's fonts and no renderer, for driving views frame by frame
 // with scripted mouse input.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "navigation.hpp"
+#include "app/navigation.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "location_bar.hpp"
+#include "views/location_bar.hpp"
 #include "result_fixture.hpp"
 
 namespace {

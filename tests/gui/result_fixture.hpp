@@ -11,7 +11,7 @@
 
 #include "file_node.hpp"
 #include "headless.hpp"
-#include "result_area.hpp"
+#include "views/result_area.hpp"
 
 // A small scanned tree and the frame-loop state around the result area.
 struct ResultFixture {

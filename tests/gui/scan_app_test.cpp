@@ -7,7 +7,7 @@
 
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
-#include "glyph_atlas.hpp"
+#include "text/glyph_atlas.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "scan_worker.hpp"
+#include "app/scan_worker.hpp"
 
 namespace {
 

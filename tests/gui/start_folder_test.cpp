@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "start_folder.hpp"
+#include "app/start_folder.hpp"
 
 namespace {
 

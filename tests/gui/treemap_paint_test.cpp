@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 #include "headless.hpp"
-#include "treemap_paint.hpp"
+#include "treemap/treemap_paint.hpp"
 
 namespace {
 

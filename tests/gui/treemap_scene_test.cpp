@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 #include "result_fixture.hpp"
-#include "treemap_scene.hpp"
+#include "treemap/treemap_scene.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "details_panel.hpp"
-#include "entry_text.hpp"
-#include "icons.hpp"
-#include "tile_tooltip.hpp"
+#include "views/details_panel.hpp"
+#include "text/entry_text.hpp"
+#include "text/icons.hpp"
+#include "treemap/tile_tooltip.hpp"
 
 namespace {
 

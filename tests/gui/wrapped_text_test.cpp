@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fonts.hpp"
+#include "text/fonts.hpp"
 #include "headless.hpp"
-#include "wrapped_text.hpp"
+#include "text/wrapped_text.hpp"
 
 namespace {
 

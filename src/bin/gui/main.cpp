@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "allocator_tuning.hpp"
-#include "shell.hpp"
-#include "start_folder.hpp"
-#include "theme.hpp"
+#include "app/allocator_tuning.hpp"
+#include "shell/shell.hpp"
+#include "app/start_folder.hpp"
+#include "views/theme.hpp"
 
 int main(int argc, char** argv) {
     using namespace tarvok::gui;

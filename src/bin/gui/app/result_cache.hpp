@@ -1,0 +1,14 @@
+#pragma once
+
+#include "views/tree_view.hpp"
+#include "treemap/treemap_scene.hpp"
+
+namespace tarvok::gui {
+
+// What the result views keep between frames to avoid recomputing unchanged layouts.
+struct ResultCache {
+    TreeViewCache tree;
+    TreemapScene treemap;
+};
+
+}  // namespace tarvok::gui

@@ -1,0 +1,218 @@
+#include "app/scan_app.hpp"
+
+#include <imgui.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <tuple>
+#include <utility>
+
+#include "views/action_bar.hpp"
+#include "app/background_drop.hpp"
+#include "csv_export.hpp"
+#include "views/message_window.hpp"
+#include "app/navigation.hpp"
+#include "app/scan_worker.hpp"
+#include "views/status_screens.hpp"
+#include "views/theme.hpp"
+#include "views/top_bar.hpp"
+#include "utf8.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr float TOP_BAR_HEIGHT = 72.0f;
+constexpr float BOTTOM_BAR_HEIGHT = 40.0f;
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse |
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding;
+
+// A fixed panel: a child region with its own padding that never scrolls.
+bool begin_panel(const char* id, ImVec2 size, ImVec2 padding) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    const bool visible = ImGui::BeginChild(id, size, false, PANEL_FLAGS);
+    ImGui::PopStyleVar();
+    return visible;
+}
+
+// The separator line between two panels, across the current window's content width at the
+// given height (window coordinates).
+void panel_line(float y) {
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const float left = origin.x + ImGui::GetWindowContentRegionMin().x;
+    const float right = origin.x + ImGui::GetWindowContentRegionMax().x;
+    ImGui::GetWindowDrawList()->AddLine({left, origin.y + y}, {right, origin.y + y},
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs)
+    : path_input(std::move(start_folder)), pick_folder_(std::move(pick_folder)), glyphs_(glyphs) {}
+
+void ScanApp::note(std::string_view text) {
+    if (glyphs_ != nullptr) glyphs_->note(text);
+}
+
+// Names are noted once per directory shown, not per frame.
+void ScanApp::note_directory(const FileNode& directory) {
+    if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
+    for (const FileNode& child : directory.children) glyphs_->note(child.name);
+    noted_directory_ = ListWatch(directory.children);
+}
+
+// Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
+// the atlas they were made with; a rebuilt atlas moves glyphs and gives missing ones real widths.
+void ScanApp::forget_stale_drawings() {
+    if (glyphs_ == nullptr || glyphs_->rebuild_count() == atlas_generation_) return;
+    atlas_generation_ = glyphs_->rebuild_count();
+    result_cache = ResultCache{};
+}
+
+bool ScanApp::is_idle() const {
+    std::lock_guard lock(shared_state->mutex);
+    return std::holds_alternative<Idle>(shared_state->state);
+}
+
+void ScanApp::update() {
+    FrameRequests requests;
+    forget_stale_drawings();
+    note(path_input);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_BACKGROUND);
+    ImGui::Begin("##main", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+
+    if (begin_panel("top_bar", {0.0f, TOP_BAR_HEIGHT}, {8.0f, 2.0f})) {
+        draw_top_bar(path_input, is_idle(), requests.start_requested, pick_folder_);
+    }
+    ImGui::EndChild();
+    panel_line(TOP_BAR_HEIGHT);
+    ImGui::SetCursorPos({0.0f, TOP_BAR_HEIGHT + 1.0f});
+    if (begin_panel("central", {0.0f, 0.0f}, {8.0f, 8.0f})) draw_central(requests);
+    ImGui::EndChild();
+    ImGui::End();
+
+    apply(requests);
+}
+
+void ScanApp::draw_central(FrameRequests& requests) {
+    ImGui::Dummy({0.0f, 8.0f});
+    std::lock_guard lock(shared_state->mutex);
+    ScanState& state = shared_state->state;
+    if (std::holds_alternative<Idle>(state)) {
+        draw_ready_screen();
+    } else if (auto* scanning = std::get_if<Scanning>(&state)) {
+        const std::string path = current_path_text(*scanning->progress);
+        note(path);
+        draw_scanning_screen(scanning->progress->files_scanned.load(), path);
+    } else if (auto* failed = std::get_if<Failed>(&state)) {
+        note(failed->message);
+        draw_failure_screen(failed->message, requests.reset_requested);
+    } else {
+        draw_finished(std::get<Finished>(state), requests);
+    }
+}
+
+void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
+    if (!navigation_stack) {
+        navigation_stack.emplace(1, finished.root);
+        selected_index = 0;
+        note(finished.root.path_text());
+    }
+    const std::string location_text = location_text_of(*navigation_stack);
+    const bool can_go_up = navigation_stack->size() > 1;
+    const FileNode& current = navigation_stack->back();
+    selected_index = clamp_selection(current, selected_index);
+    note(location_text);
+    note_directory(current);
+
+    // The bottom bar takes its height first; the result area gets the rest above it.
+    const float top = ImGui::GetCursorPosY();
+    const float available = ImGui::GetContentRegionAvail().y;
+    const float bar_y = top + available - BOTTOM_BAR_HEIGHT;
+    panel_line(bar_y - 1.0f);
+    ImGui::SetCursorPosY(bar_y);
+    if (begin_panel("scan_bottom_bar", {0.0f, BOTTOM_BAR_HEIGHT}, {0.0f, 0.0f})) {
+        draw_action_bar(finished.root, requests.export_requested, requests.export_root,
+                        requests.reset_requested);
+    }
+    ImGui::EndChild();
+
+    ImGui::SetCursorPosY(top);
+    const float result_height = available - BOTTOM_BAR_HEIGHT - ImGui::GetStyle().ItemSpacing.y;
+    if (begin_panel("result_region", {0.0f, result_height}, {0.0f, 0.0f})) {
+        draw_result_area(ResultView{current, finished.root, finished.skipped_entries.size(),
+                                    location_text, can_go_up},
+                         selected_index, requests.navigation, result_cache);
+    }
+    ImGui::EndChild();
+}
+
+void ScanApp::apply(FrameRequests& requests) {
+    if (requests.start_requested) start_scan();
+    if (requests.export_requested && requests.export_root) {
+        status_message = export_csv(*requests.export_root, path_input);
+    }
+    // A reset drops the navigation, and with it any directory the frame asked to enter.
+    if (requests.reset_requested) {
+        reset();
+    } else if (navigation_stack) {
+        apply_navigation(*navigation_stack, selected_index, requests.navigation);
+    }
+    if (!status_message) return;
+    note(*status_message);
+    if (show_message_window(*status_message)) status_message.reset();
+}
+
+void ScanApp::start_scan() {
+    if (!path_exists(path_input)) {
+        status_message = "Path does not exist: " + to_utf8_lossy(path_input);
+        return;
+    }
+    auto progress = std::make_shared<ScanProgress>();
+    auto finished_flag = std::make_shared<std::atomic<bool>>(false);
+    ScanState previous;
+    {
+        std::lock_guard lock(shared_state->mutex);
+        previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
+    }
+    auto error = start_scan_worker({path_input, progress, finished_flag, shared_state});
+    if (error) {
+        // Without a worker nothing would ever leave Scanning; say why instead.
+        std::lock_guard lock(shared_state->mutex);
+        shared_state->state = Failed{"could not start the scan: " + *error};
+    }
+}
+
+void ScanApp::reset() {
+    ScanState previous;
+    {
+        std::lock_guard lock(shared_state->mutex);
+        previous = std::exchange(shared_state->state, Idle{});
+    }
+    // Not even a look at the old lists from here: a check that briefly owned one could end up
+    // freeing the rest of the tree on this thread.
+    noted_directory_ = ListWatch{};
+    // The old result and every copy of it go together, so the last owner frees the tree off
+    // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
+    // bookkeeping belongs to this thread, and a few large blocks free quickly.
+    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {})));
+    result_cache = ResultCache{};
+    selected_index = 0;
+}
+
+}  // namespace tarvok::gui

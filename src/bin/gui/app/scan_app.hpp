@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "file_node.hpp"
+#include "platform/folder_picker.hpp"
+#include "text/glyph_atlas.hpp"
+#include "app/list_watch.hpp"
+#include "app/navigation.hpp"
+#include "views/result_area.hpp"
+#include "app/result_cache.hpp"
+#include "app/scan_state.hpp"
+
+namespace tarvok::gui {
+
+// The application: lays out the whole window from its fields and the shared scan state once per
+// frame, then applies what the user asked for during that frame. Needs an ImGui context with a
+// built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
+// window can add the characters the atlas lacks.
+class ScanApp {
+public:
+    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk,
+                     GlyphAtlas* glyphs = nullptr);
+
+    // One frame, between ImGui::NewFrame and ImGui::Render.
+    void update();
+
+    std::string path_input;
+    std::optional<std::string> status_message;
+    // The scanned root and each directory entered below it; absent until a result is shown.
+    std::optional<NavigationStack> navigation_stack;
+    std::shared_ptr<SharedScanState> shared_state = std::make_shared<SharedScanState>();
+    // Among the current directory's children; at or past their count nothing is selected.
+    std::size_t selected_index = 0;
+    ResultCache result_cache;
+
+private:
+    struct FrameRequests {
+        bool start_requested = false;
+        bool export_requested = false;
+        std::optional<FileNode> export_root;
+        bool reset_requested = false;
+        NavigationRequests navigation;
+    };
+
+    [[nodiscard]] bool is_idle() const;
+    void forget_stale_drawings();
+    void note(std::string_view text);
+    void note_directory(const FileNode& directory);
+    void draw_central(FrameRequests& requests);
+    void draw_finished(const Finished& finished, FrameRequests& requests);
+    void apply(FrameRequests& requests);
+    void start_scan();
+    void reset();
+
+    FolderPicker pick_folder_;
+    GlyphAtlas* glyphs_;
+    ListWatch noted_directory_;           // children whose names are in the atlas
+    std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
+};
+
+}  // namespace tarvok::gui

@@ -1,0 +1,185 @@
+#include "text/cell_width.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "text/entry_text.hpp"
+#include "size_text.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+// How far ahead of the name being measured the next names are fetched: they lie scattered over
+// the heap, and waiting for each in turn costs more than measuring it.
+constexpr std::size_t PREFETCH_DISTANCE = 16;
+constexpr std::size_t NPOS = std::string_view::npos;
+constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
+constexpr unsigned FIRST_PRINTABLE = 0x20;
+constexpr unsigned LAST_PRINTABLE = 0x7E;
+// ImGui::CalcTextSize rounds a width up to whole pixels by this nudge and a cut.
+constexpr float ROUND_UP = 0.99999f;
+
+bool in(unsigned byte, unsigned lo, unsigned hi) {
+    return byte >= lo && byte <= hi;
+}
+
+// Decodes one well-formed one- to three-byte sequence that is not a control character or a
+// surrogate: every ImGui version decodes those alike. Returns its length, or 0.
+std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
+    const auto at = [&](std::size_t k) {
+        return i + k < s.size() ? unsigned{static_cast<unsigned char>(s[i + k])} : 0u;
+    };
+    const unsigned b0 = at(0);
+    if (in(b0, FIRST_PRINTABLE, 0x7F)) {
+        code_point = b0;
+        return 1;
+    }
+    const unsigned b1 = at(1);
+    if (in(b0, 0xC2, 0xDF) && in(b1, 0x80, 0xBF)) {
+        code_point = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        return 2;
+    }
+    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (in(b0, 0xE0, 0xEF) && in(b1, lo, hi) && in(at(2), 0x80, 0xBF)) {
+        code_point = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+        return 3;
+    }
+    return 0;
+}
+
+float calc_text_width(const std::string& text) {
+    return ImGui::CalcTextSize(text.c_str()).x;
+}
+
+bool is_printable_ascii(std::string_view text) {
+    bool all = true;
+    for (const char c : text)
+        all &= in(static_cast<unsigned char>(c), FIRST_PRINTABLE, LAST_PRINTABLE);
+    return all;
+}
+
+}  // namespace
+
+// A printable ASCII name's cell is one code point per byte, each no wider than the widest ASCII
+// glyph: most names are shown to be no wider than the widest so far without adding up their glyphs.
+class CellWidth::AsciiBound {
+public:
+    explicit AsciiBound(const CellWidth& width) : ellipsis_(width.advance(ELLIPSIS_CODE_POINT)) {
+        for (unsigned c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) {
+            glyph_ = std::max(glyph_, width.advance(c));
+        }
+        for (const bool is_dir : {false, true}) {
+            float prefix = 0.0f;
+            width.add(entry_icon(is_dir), NPOS, prefix);
+            width.add(" ", NPOS, prefix);
+            prefix_[is_dir ? 1 : 0] = prefix;
+        }
+    }
+
+    // True when the cell of `entry` is certainly no wider than `widest`.
+    [[nodiscard]] bool at_most(const FileNode& entry, float widest) const {
+        const std::size_t length = entry.name.size();
+        const bool cut = length > DISPLAY_NAME_LIMIT;
+        const double sum =
+            static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
+            static_cast<double>(glyph_) * static_cast<double>(cut ? DISPLAY_NAME_LIMIT : length) +
+            (cut ? static_cast<double>(ellipsis_) : 0.0);
+        // Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
+        return sum * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest) &&
+               is_printable_ascii(entry.name);
+    }
+
+private:
+    float glyph_ = 0.0f;
+    float ellipsis_ = 0.0f;
+    std::array<float, 2> prefix_{};
+};
+
+CellWidth::CellWidth()
+    : font_(ImGui::GetFont()), scale_(ImGui::GetFontSize() / ImGui::GetFont()->FontSize) {}
+
+float CellWidth::advance(unsigned code_point) const {
+    const ImVector<float>& advances = font_->IndexAdvanceX;
+    const float unscaled = static_cast<int>(code_point) < advances.Size ? advances[code_point]
+                                                                        : font_->FallbackAdvanceX;
+    return unscaled * scale_;
+}
+
+std::size_t CellWidth::add(std::string_view text, std::size_t limit, float& width) const {
+    std::size_t i = 0;
+    for (std::size_t count = 0; count < limit && i < text.size(); ++count) {
+        unsigned code_point = 0;
+        const std::size_t length = decode(text, i, code_point);
+        if (length == 0) return NPOS;
+        width += advance(code_point);
+        i += length;
+    }
+    return i;
+}
+
+float CellWidth::name_cell(const FileNode& entry) const {
+    float width = 0.0f;
+    const std::string_view name = entry.name;
+    const bool prefix_ok =
+        add(entry_icon(entry.is_dir), NPOS, width) != NPOS && add(" ", NPOS, width) != NPOS;
+    const std::size_t shown = prefix_ok ? add(name, DISPLAY_NAME_LIMIT, width) : NPOS;
+    if (shown == NPOS) return calc_text_width(name_cell_text(entry));
+    if (shown < name.size()) width += advance(ELLIPSIS_CODE_POINT);
+    return IM_FLOOR(width + ROUND_UP);
+}
+
+float CellWidth::text(std::string_view text) const {
+    if (text.empty()) return 0.0f;
+    float width = 0.0f;
+    if (add(text, NPOS, width) == NPOS) return calc_text_width(std::string(text));
+    return IM_FLOOR(width + ROUND_UP);
+}
+
+float CellWidth::widest_name_cell(const ChildList& children) const {
+    const AsciiBound bound(*this);
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + PREFETCH_DISTANCE < children.size()) {
+            __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
+        }
+        const FileNode& child = children[i];
+        if (bound.at_most(child, widest)) continue;
+        widest = std::max(widest, name_cell(child));
+    }
+    return widest;
+}
+
+bool CellWidth::digits_alike() const {
+    for (unsigned digit = '1'; digit <= '9'; ++digit) {
+        if (advance(digit) != advance('0')) return false;
+    }
+    return true;
+}
+
+float CellWidth::widest_size_cell(const ChildList& children) const {
+    float widest = 0.0f;
+    if (!digits_alike()) {
+        for (const FileNode& child : children) {
+            widest = std::max(widest, text(format_size(child.size)));
+        }
+        return widest;
+    }
+    // Texts of one unit and one length then differ in digits only and are equally wide, and the
+    // largest size of a unit has its longest text: one text per unit is measured.
+    std::array<std::optional<std::uint64_t>, SIZE_UNITS.size()> largest;
+    for (const FileNode& child : children) {
+        std::optional<std::uint64_t>& slot = largest[size_unit(child.size)];
+        if (!slot || *slot < child.size) slot = child.size;
+    }
+    for (const auto& size : largest) {
+        if (size) widest = std::max(widest, text(format_size(*size)));
+    }
+    return widest;
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,147 @@
+#include "text/fonts.hpp"
+
+#include <array>
+#include <utility>
+
+#include <imgui_freetype.h>
+
+#include "text/embedded_fonts.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr float BODY_SIZE = 15.0f;
+constexpr float HEADING_SIZE = 20.0f;
+constexpr float SMALL_SIZE = 12.0f;
+constexpr float MONO_SIZE = 14.0f;
+constexpr float ICON_SIZE_RATIO = 1.2f;
+constexpr float ICON_DROP_RATIO = 0.2f;
+
+// Label code point -> the icon font's own glyph for it.
+constexpr std::array<std::pair<ImWchar, ImWchar>, 11> ICON_REMAP = {{
+    {0xE038, 0xE5D5},  // Try Again: refresh
+    {0xE058, 0xE5D8},  // Go Up: arrow upward
+    {0xE094, 0xE863},  // New Scan, scanning: autorenew
+    {0xE182, 0xE86C},  // export success: check circle
+    {0xE20A, 0xE2C4},  // Export CSV: download
+    {0xE230, 0xE24D},  // file
+    {0xE24A, 0xE2C7},  // directory: folder
+    {0xE256, 0xE2C8},  // Browse: folder open
+    {0xE2A0, 0xE6C4},  // title: pie chart
+    {0xE3D0, 0xE037},  // Start Scan: play
+    {0xE4F6, 0xE002},  // errors: warning
+}};
+
+constexpr ImWchar DEFAULT_RANGES[] = {
+    0x0020, 0x00FF,  // Latin-1
+    0x0100, 0x024F,  // Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek
+    0x0400, 0x052F,  // Cyrillic
+    0x2000, 0x206F,  // punctuation, with the ellipsis
+    0xFFFD, 0xFFFD,  // replacement character
+    0,
+};
+
+// Only the icon font's glyphs that some label uses.
+constexpr std::array<ImWchar, ICON_REMAP.size() * 2 + 1> icon_ranges() {
+    std::array<ImWchar, ICON_REMAP.size() * 2 + 1> ranges{};
+    for (std::size_t i = 0; i < ICON_REMAP.size(); ++i) {
+        ranges[2 * i] = ICON_REMAP[i].second;
+        ranges[2 * i + 1] = ICON_REMAP[i].second;
+    }
+    return ranges;
+}
+constexpr auto ICON_RANGES = icon_ranges();
+
+ImFontConfig config_for(bool merge, float size_px) {
+    ImFontConfig config;  // oversampling is the built-in rasteriser's; FreeType hints instead
+    config.MergeMode = merge;
+    config.SizePixels = size_px;
+    return config;
+}
+
+// Adds a font source without copying its bytes. ImGui copies the data of every source it does
+// not own, which for a few megabytes of fallback fonts per style costs more than rasterising;
+// so the source is handed over as owned and disowned at once: the bytes stay ours (embedded, or
+// held by FallbackFonts for the atlas's lifetime) and the atlas never frees them.
+void add_source(ImGuiIO& io, ImFontConfig config, const unsigned char* data, std::size_t size,
+                const ImWchar* ranges) {
+    config.FontData = const_cast<unsigned char*>(data);
+    config.FontDataSize = static_cast<int>(size);
+    config.FontDataOwnedByAtlas = true;
+    config.GlyphRanges = ranges;
+    io.Fonts->AddFont(&config);
+    io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+}
+
+void add(ImGuiIO& io, const unsigned char* data, std::size_t size, int face_index, bool merge,
+         float size_px, const ImWchar* ranges) {
+    ImFontConfig config = config_for(merge, size_px);
+    config.FontNo = face_index;
+    add_source(io, config, data, size, ranges);
+}
+
+void add(ImGuiIO& io, EmbeddedFont f, bool merge, float size_px, const ImWchar* ranges) {
+    add(io, f.data, f.size, 0, merge, size_px, ranges);
+}
+
+void merge_icons(ImGuiIO& io, float size_px) {
+    // The icon font's glyphs fill less of its em than letters do and sit high on the line:
+    // drawn a little larger and lowered, they match the text's cap height and centre.
+    const float icon_px = size_px * ICON_SIZE_RATIO;
+    ImFontConfig config = config_for(true, icon_px);
+    config.GlyphMinAdvanceX = icon_px;  // icons keep a steady width beside text
+    config.GlyphOffset.y = size_px * ICON_DROP_RATIO;
+    const EmbeddedFont icons = icon_font();
+    add_source(io, config, icons.data, icons.size, ICON_RANGES.data());
+}
+
+// One style: its own font first, then the icons (text styles only), then the text font for
+// what a monospace or italic face lacks, then the installed fallbacks. ImGui keeps the first
+// glyph it finds for a character, so this order is the order of preference.
+void add_role(ImGuiIO& io, EmbeddedFont own, float size_px, bool with_icons, const FontPlan& plan,
+              const ImWchar* ranges) {
+    add(io, own, false, size_px, ranges);
+    if (with_icons) merge_icons(io, size_px);
+    const EmbeddedFont sans = sans_font();
+    if (own.data != sans.data) add(io, sans, true, size_px, ranges);
+    for (const FallbackFace& face : plan.fallbacks) {
+        // Same em size as the text font, so letters of every script look alike in size.
+        const bool scalable = plan.text_em_fraction > 0.0f && face.em_fraction > 0.0f;
+        const float face_px =
+            scalable ? size_px * plan.text_em_fraction / face.em_fraction : size_px;
+        add(io, face.data->data(), face.data->size(), face.face_index, true, face_px, ranges);
+    }
+}
+
+}  // namespace
+
+void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
+    const ImWchar* ranges = plan.ranges ? plan.ranges : DEFAULT_RANGES;
+    io.Fonts->Clear();
+    // FreeType rasterises several times faster than the built-in rasteriser, which keeps a
+    // rebuild for newly seen scripts short, and its hinting keeps small text crisp.
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    add_role(io, sans_font(), BODY_SIZE * scale, true, plan, ranges);
+    add_role(io, sans_font(), HEADING_SIZE * scale, true, plan, ranges);
+    add_role(io, sans_font(), SMALL_SIZE * scale, true, plan, ranges);
+    add_role(io, mono_font(), MONO_SIZE * scale, false, plan, ranges);
+    // Italics show only the program's own hints, never a name.
+    add_role(io, italic_font(), BODY_SIZE * scale, false, {}, DEFAULT_RANGES);
+    io.Fonts->Build();
+    for (const FontRole role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
+        ImFont* f = io.Fonts->Fonts[static_cast<int>(role)];
+        for (const auto& [label, glyph] : ICON_REMAP) f->AddRemapChar(label, glyph, true);
+    }
+    io.FontGlobalScale = 1.0f / scale;
+    io.FontDefault = io.Fonts->Fonts[0];
+}
+
+ImFont* font(FontRole role) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const int index = static_cast<int>(role);
+    return index < atlas->Fonts.Size ? atlas->Fonts[index] : atlas->Fonts[0];
+}
+
+}  // namespace tarvok::gui

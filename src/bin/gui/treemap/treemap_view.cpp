@@ -1,0 +1,103 @@
+#include "treemap/treemap_view.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "text/fonts.hpp"
+#include "text/text_style.hpp"
+#include "treemap/tile_tooltip.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr float TIP_SPACE = 6.0f;
+
+// Press on release as usual, and again on the second press of a double click.
+constexpr ImGuiButtonFlags AREA_FLAGS = static_cast<int>(ImGuiButtonFlags_MouseButtonLeft) |
+                                        static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
+                                        static_cast<int>(ImGuiButtonFlags_PressedOnDoubleClick);
+
+SceneSetting scene_setting(const ImDrawList& dl, const ImRect& area) {
+    ImGui::PushFont(font(FontRole::Small));
+    const float label_size = ImGui::GetFontSize();
+    ImGui::PopFont();
+    return {area,
+            dl._CmdHeader.ClipRect,
+            font(FontRole::Small),
+            label_size,
+            dl._CmdHeader.TextureId,
+            dl.Flags,
+            ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+}
+
+void draw_unavailable(ImDrawList& dl, const ImRect& area) {
+    const ImVec2 size = ImGui::CalcTextSize(UNAVAILABLE_TEXT);
+    const ImVec2 centre = area.GetCenter();
+    dl.AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), MESSAGE_TEXT_COLOR,
+               UNAVAILABLE_TEXT);
+}
+
+void apply_click(const FileNode& directory, const TreemapScene& scene, bool double_click,
+                 std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
+    // A click from the keyboard carries no pointer position and hits nothing.
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool from_pointer = io.MouseReleased[ImGuiMouseButton_Left] || double_click;
+    if (!from_pointer || !ImGui::IsMousePosValid()) return;
+    const auto hit = scene.tile_at(io.MousePos);
+    if (!hit) return;
+    const auto index = static_cast<std::size_t>(scene.tiles()[*hit].child_index);
+    selected_index = index;
+    const FileNode& child = directory.children[index];
+    if (double_click && child.is_dir) pending_navigation = child;
+}
+
+void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) {
+    if (!ImGui::IsItemHovered()) return;
+    const auto hit = scene.tile_at(ImGui::GetIO().MousePos);
+    if (!hit) return;
+    show_tile_tooltip(directory.children[scene.tiles()[*hit].child_index], scene.total());
+}
+
+void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_index,
+               std::optional<FileNode>& pending_navigation, TreemapScene& scene) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImRect area(origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    const bool clicked = ImGui::InvisibleButton("treemap_area", size, AREA_FLAGS);
+    const bool double_click = clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    const std::size_t selected = selected_index;
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    dl.PushClipRect(area.Min, area.Max, true);
+    const SceneSetting setting = scene_setting(dl, area);
+    if (!scene.shows(directory.children, setting)) {
+        scene.rebuild(directory.children, setting);
+    }
+    if (scene.tiles().empty()) {
+        draw_unavailable(dl, area);
+    } else {
+        scene.draw(dl, directory.children, selected);
+    }
+    dl.PopClipRect();
+    if (scene.tiles().empty()) return;
+    show_hovered_tooltip(directory, scene);
+    if (clicked) apply_click(directory, scene, double_click, selected_index, pending_navigation);
+}
+
+}  // namespace
+
+void draw_treemap_view(const FileNode& directory, std::size_t& selected_index,
+                       std::optional<FileNode>& pending_navigation, TreemapScene& scene) {
+    heading_text("Treemap");
+    ImGui::Separator();
+    if (directory.children.empty()) {
+        italic_text(NO_ITEMS_TEXT, ImGui::GetColorU32(ImGuiCol_Text));
+        return;
+    }
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    if (available.x > 0.0f && available.y > 0.0f) {
+        draw_area(directory, available, selected_index, pending_navigation, scene);
+    }
+    vertical_space(TIP_SPACE);
+    weak_italic_text(TIP_TEXT);
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,117 @@
+#include "views/details_panel.hpp"
+
+#include <imgui.h>
+
+#include "text/entry_text.hpp"
+#include "size_text.hpp"
+#include "views/style.hpp"
+#include "text/text_style.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr ImU32 PATH_COLOR = IM_COL32(255, 255, 0, 255);
+
+using Kind = DetailLine::Kind;
+
+DetailLine line(Kind kind, std::string text, std::string value = {}) {
+    return {kind, std::move(text), std::move(value), 0.0f};
+}
+
+DetailLine space(float points) {
+    return {Kind::Space, {}, {}, points};
+}
+
+void add_selection(std::vector<DetailLine>& out, const FileNode* selected) {
+    if (selected == nullptr) {
+        out.push_back(line(Kind::Hint, "No item selected"));
+        out.push_back(space(5.0f));
+        out.push_back(line(Kind::Plain, "Click an item in the tree to view details."));
+        return;
+    }
+    out.push_back(line(Kind::Title, "Selected Item Details"));
+    out.push_back(space(5.0f));
+    out.push_back(line(Kind::Row, "Name:", selected->name));
+    out.push_back(line(Kind::Row, "Type:", std::string(kind_text(selected->is_dir))));
+    out.push_back(line(Kind::Row, "Size:", format_size(selected->size)));
+    out.push_back(space(5.0f));
+    out.push_back(line(Kind::Strong, "Path:"));
+    out.push_back(line(Kind::Path, display_path(*selected)));
+    if (selected->is_dir) {
+        out.push_back(space(5.0f));
+        out.push_back(
+            line(Kind::Plain, "Children: " + std::to_string(selected->children.size()) + " items"));
+    }
+}
+
+void draw_line(const DetailLine& l) {
+    switch (l.kind) {
+        case Kind::Heading:
+            heading_text(l.text);
+            break;
+        case Kind::Title:
+            heading_text(l.text, ACCENT_COLOR);
+            break;
+        case Kind::Row:
+            strong_text(l.text);
+            ImGui::SameLine();
+            plain_text(l.value);
+            break;
+        case Kind::Strong:
+            strong_text(l.text);
+            break;
+        case Kind::Path:
+            // Long paths wrap within the panel rather than run under the treemap.
+            wrapped_monospace_text(l.text, PATH_COLOR);
+            break;
+        case Kind::Plain:
+            plain_text(l.text);
+            break;
+        case Kind::Hint:
+            italic_text(l.text, MESSAGE_TEXT_COLOR);
+            break;
+        case Kind::Space:
+            vertical_space(l.points);
+            break;
+        case Kind::Separator:
+            ImGui::Separator();
+            break;
+    }
+}
+
+}  // namespace
+
+std::vector<DetailLine> details_lines(const FileNode& current_directory, std::size_t selected_index,
+                                      const FileNode& scanned_root, std::size_t skipped_count) {
+    const ChildList& children = current_directory.children;
+    const FileNode* selected =
+        selected_index < children.size() ? &children[selected_index] : nullptr;
+    std::vector<DetailLine> out;
+    out.push_back(line(Kind::Heading, "Details"));
+    out.push_back(line(Kind::Separator, {}));
+    add_selection(out, selected);
+    out.push_back(space(12.0f));
+    out.push_back(line(Kind::Separator, {}));
+    out.push_back(space(4.0f));
+    out.push_back(line(Kind::Title, "Scan Statistics"));
+    out.push_back(space(5.0f));
+    out.push_back(line(Kind::Plain, "Total Size: " + format_size(scanned_root.size)));
+    out.push_back(line(Kind::Plain, "Skipped: " + std::to_string(skipped_count) + " entries"));
+    out.push_back(space(10.0f));
+    out.push_back(line(Kind::Title, "Current Directory"));
+    out.push_back(space(5.0f));
+    out.push_back(line(Kind::Plain, "Name: " + current_directory.name));
+    out.push_back(line(Kind::Plain, "Size: " + format_size(current_directory.size)));
+    out.push_back(line(Kind::Plain, "Items: " + std::to_string(children.size())));
+    return out;
+}
+
+void draw_details_panel(const FileNode& current_directory, std::size_t selected_index,
+                        const FileNode& scanned_root, std::size_t skipped_count) {
+    for (const DetailLine& l :
+         details_lines(current_directory, selected_index, scanned_root, skipped_count)) {
+        draw_line(l);
+    }
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,70 @@
+#include "views/location_bar.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "text/entry_text.hpp"
+#include "text/icons.hpp"
+#include "views/style.hpp"
+#include "text/text_style.hpp"
+#include "views/widgets.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+std::size_t previous_code_point(std::string_view text, std::size_t at) {
+    do {
+        --at;
+    } while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at;
+}
+
+}  // namespace
+
+std::string go_up_label() {
+    return std::string(icon::GO_UP) + " Go Up";
+}
+
+std::string fit_location(const std::string& location_text, const ImFont& font, float size,
+                         float room) {
+    // Measured from the end, so that a location of any length costs only what fits.
+    const float scale = size / font.FontSize;
+    const float ellipsis = font.GetCharAdvance(0x2026) * scale;
+    float width = 0.0f;
+    std::size_t start = location_text.size();
+    std::size_t cut = start;  // where the shown end begins when an ellipsis leads it
+    while (start > 0) {
+        const std::size_t before = previous_code_point(location_text, start);
+        unsigned int c = 0;
+        ImTextCharFromUtf8(&c, location_text.c_str() + before, location_text.c_str() + start);
+        width += font.GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+        if (width > room) return std::string(ELLIPSIS) + location_text.substr(cut);
+        if (width + ellipsis <= room) cut = before;
+        start = before;
+    }
+    return location_text;
+}
+
+bool draw_location_bar(const std::string& location_text, bool can_go_up) {
+    // The labels share the button's baseline.
+    ImGui::AlignTextToFramePadding();
+    plain_text("Location:");
+    ImGui::SameLine();
+    if (!can_go_up) {
+        colored_text(location_text, ACCENT_COLOR);
+        return false;
+    }
+    // A location too long for the row gives up its beginning, so that Go Up stays in reach.
+    const std::string label = go_up_label();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button_width = ImGui::CalcTextSize(label.c_str()).x + style.FramePadding.x * 2.0f;
+    const float room = ImGui::GetContentRegionAvail().x - style.ItemSpacing.x - button_width;
+    colored_text(fit_location(location_text, *ImGui::GetFont(), ImGui::GetFontSize(), room),
+                 ACCENT_COLOR);
+    ImGui::SameLine();
+    const bool clicked = ImGui::Button(label.c_str());
+    probe_last_item(label.c_str());
+    return clicked;
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,63 @@
+#include "views/result_area.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "views/details_panel.hpp"
+#include "views/location_bar.hpp"
+#include "views/side_panel.hpp"
+#include "views/tree_view.hpp"
+#include "treemap/treemap_view.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr PanelWidth TREE_PANEL{"tree_panel", 400.0f, 300.0f, 600.0f};
+constexpr PanelWidth STATS_PANEL{"stats_panel", 300.0f, 96.0f, FLT_MAX};
+
+// Panels lay out their own content and never scroll as a whole.
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse |
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding;
+
+template <class Draw>
+void panel(const char* id, ImVec2 size, Draw&& draw) {
+    if (ImGui::BeginChild(id, size, false, PANEL_FLAGS)) draw();
+    ImGui::EndChild();
+}
+
+}  // namespace
+
+void draw_result_area(const ResultView& view, std::size_t& selected_index,
+                      NavigationRequests& requests, ResultCache& cache) {
+    if (draw_location_bar(view.location_text, view.can_go_up)) requests.go_up_requested = true;
+    ImGui::Separator();
+
+    // The side panels take their widths first; the details get what is left between them.
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    const float height = std::max(available.y, 1.0f);
+    const float left = panel_width(TREE_PANEL);
+    const float right = panel_width(STATS_PANEL);
+    const float centre = std::max(available.x - left - right - 2.0f * PANEL_EDGE_WIDTH, 1.0f);
+    const FileNode& directory = view.current_directory;
+
+    panel("tree_panel", ImVec2(left, height), [&] {
+        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree);
+    });
+    ImGui::SameLine(0.0f, 0.0f);
+    panel_edge(TREE_PANEL, height, 1.0f);
+    ImGui::SameLine(0.0f, 0.0f);
+    panel("details_panel", ImVec2(centre, height), [&] {
+        draw_details_panel(directory, selected_index, view.scanned_root, view.skipped_count);
+    });
+    ImGui::SameLine(0.0f, 0.0f);
+    panel_edge(STATS_PANEL, height, -1.0f);
+    ImGui::SameLine(0.0f, 0.0f);
+    panel("stats_panel", ImVec2(right, height), [&] {
+        draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap);
+    });
+}
+
+}  // namespace tarvok::gui

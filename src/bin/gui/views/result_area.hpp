@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "file_node.hpp"
+#include "app/result_cache.hpp"
+
+namespace tarvok::gui {
+
+// What the result views may ask for during a frame; the frame loop applies it after layout.
+struct NavigationRequests {
+    bool go_up_requested = false;
+    std::optional<FileNode> pending_navigation;
+};
+
+// What the finished screen shows, derived by the frame loop under the shared-state lock.
+struct ResultView {
+    const FileNode& current_directory;
+    const FileNode& scanned_root;
+    std::size_t skipped_count;
+    const std::string& location_text;
+    bool can_go_up;
+};
+
+// Lays out the location bar and the three panels (tree view, details, treemap) in the current
+// window's remaining region, which the caller has already reduced by the bottom bar.
+void draw_result_area(const ResultView& view, std::size_t& selected_index,
+                      NavigationRequests& requests, ResultCache& cache);
+
+}  // namespace tarvok::gui

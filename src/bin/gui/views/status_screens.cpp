@@ -1,0 +1,75 @@
+#include "views/status_screens.hpp"
+
+#include <imgui.h>
+
+#include <mutex>
+
+#include "text/fonts.hpp"
+#include "text/icons.hpp"
+#include "views/style.hpp"
+#include "utf8.hpp"
+#include "views/widgets.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr ImU32 ERROR_COLOR = IM_COL32(255, 0, 0, 255);
+
+// Centred when the line fits; wrapped at the region's edge when it does not.
+void centred_text(const char* text) {
+    const float available = ImGui::GetContentRegionAvail().x;
+    const float width = ImGui::CalcTextSize(text).x;
+    if (width <= available) {
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - width) / 2);
+        ImGui::TextUnformatted(text);
+        return;
+    }
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+}
+
+}  // namespace
+
+std::string current_path_text(ScanProgress& progress) {
+    std::lock_guard lock(progress.current_path_mutex);
+    return progress.current_path ? to_utf8_lossy(*progress.current_path) : "Starting...";
+}
+
+void draw_ready_screen() {
+    ImGui::PushFont(font(FontRole::Heading));
+    centred_text("Ready to scan");
+    ImGui::PopFont();
+    ImGui::Dummy({0.0f, 8.0f});
+    centred_text(
+        "Choose a folder in the top bar and press \"Start Scan\" to begin analyzing disk usage.");
+}
+
+void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path) {
+    static const std::string heading = std::string(icon::NEW_SCAN) + " Scanning in progress";
+    ImGui::PushFont(font(FontRole::Heading));
+    ImGui::TextUnformatted(heading.c_str());
+    ImGui::PopFont();
+    ImGui::Dummy({0.0f, 8.0f});
+    const std::string count = "Files scanned: " + std::to_string(files_scanned);
+    ImGui::TextUnformatted(count.c_str());
+    ImGui::Dummy({0.0f, 5.0f});
+    ImGui::TextUnformatted("Current path:");
+    ImGui::PushFont(font(FontRole::Monospace));
+    ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
+    ImGui::TextUnformatted(current_path.c_str());
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+void draw_failure_screen(const std::string& message, bool& reset_requested) {
+    static const std::string try_again = std::string(icon::TRY_AGAIN) + " Try Again";
+    const std::string line = std::string(icon::ERROR) + " Error: " + message;
+    ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOR);
+    ImGui::TextUnformatted(line.c_str());
+    ImGui::PopStyleColor();
+    ImGui::Dummy({0.0f, 10.0f});
+    if (button(try_again.c_str())) reset_requested = true;
+}
+
+}  // namespace tarvok::gui

@@ -1,0 +1,80 @@
+#include "views/top_bar.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "text/fonts.hpp"
+#include "text/icons.hpp"
+#include "views/style.hpp"
+#include "utf8.hpp"
+#include "views/widgets.hpp"
+
+namespace tarvok::gui {
+namespace {
+
+constexpr float PATH_FIELD_WIDTH = 280.0f;
+constexpr float GAP_BEFORE_START = 8.0f;
+
+void draw_heading_block() {
+    static const std::string heading = std::string(icon::TITLE) + " tarvok-scan GUI";
+    ImGui::BeginGroup();
+    ImGui::PushFont(font(FontRole::Heading));
+    ImGui::TextUnformatted(heading.c_str());
+    ImGui::PopFont();
+    ImGui::PushFont(font(FontRole::Small));
+    ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
+    ImGui::TextUnformatted(VERSION_LABEL);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    ImGui::EndGroup();
+}
+
+float button_width(const std::string& label) {
+    return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+void draw_path_row(std::string& path_input, const FolderPicker& pick_folder) {
+    static const std::string browse = std::string(icon::BROWSE) + " Browse";
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Path:");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(PATH_FIELD_WIDTH);
+    {
+        ScopedLook look("##path");
+        ImGui::InputText("##path", &path_input);
+    }
+    probe_last_item("##path");
+    ImGui::SameLine();
+    if (button(browse.c_str())) {
+        auto start = path_input.empty() ? std::nullopt : std::optional<std::string>(path_input);
+        if (auto chosen = pick_folder(std::move(start))) path_input = to_utf8_lossy(*chosen);
+    }
+}
+
+}  // namespace
+
+void draw_top_bar(std::string& path_input, bool start_enabled, bool& start_requested,
+                  const FolderPicker& pick_folder) {
+    static const std::string start = std::string(icon::START_SCAN) + " Start Scan";
+    ImGui::Dummy({0.0f, 4.0f});
+    const ImVec2 row = ImGui::GetCursorPos();
+    draw_heading_block();
+    const float heading_right = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x;
+    const float row_height = ImGui::GetItemRectSize().y;
+    const float centred_y = row.y + (row_height - ImGui::GetFrameHeight()) / 2;
+
+    const float start_x = ImGui::GetWindowContentRegionMax().x - button_width(start);
+    ImGui::SetCursorPos({start_x, centred_y});
+    ImGui::BeginDisabled(!start_enabled);
+    if (button(start.c_str())) start_requested = true;
+    ImGui::EndDisabled();
+
+    // What does not fit before Start Scan is cut off rather than drawn over it.
+    const ImVec2 origin = ImGui::GetWindowPos();
+    ImGui::PushClipRect(origin, {origin.x + start_x - GAP_BEFORE_START, origin.y + 10000.0f}, true);
+    ImGui::SetCursorPos({heading_right + ImGui::GetStyle().ItemSpacing.x, centred_y});
+    draw_path_row(path_input, pick_folder);
+    ImGui::PopClipRect();
+}
+
+}  // namespace tarvok::gui
