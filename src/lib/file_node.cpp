@@ -25,7 +25,9 @@ ChildList& ChildList::operator=(ChildList&& other) noexcept {
     return *this;
 }
 
-ChildList::~ChildList() { release(); }
+ChildList::~ChildList() {
+    release();
+}
 
 void ChildList::release() noexcept {
     if (!items_) return;
@@ -197,9 +199,8 @@ void sort_by_size(FileNode& node) {
         if (current->children.empty()) continue;
         auto& list = current->children.mut();
         if (list.size() >= 2) {
-            std::stable_sort(list.begin(), list.end(), [](const FileNode& a, const FileNode& b) {
-                return a.size > b.size;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const FileNode& a, const FileNode& b) { return a.size > b.size; });
         }
         for (FileNode& child : list) pending.push_back(&child);
     }

@@ -3,8 +3,8 @@
 #include <span>
 
 #include "app/allocator_tuning.hpp"
-#include "shell/shell.hpp"
 #include "app/start_folder.hpp"
+#include "shell/shell.hpp"
 #include "views/theme.hpp"
 
 int main(int argc, char** argv) {

@@ -7,16 +7,16 @@
 #include <tuple>
 #include <utility>
 
-#include "views/action_bar.hpp"
 #include "app/background_drop.hpp"
-#include "csv_export.hpp"
-#include "views/message_window.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
+#include "csv_export.hpp"
+#include "utf8.hpp"
+#include "views/action_bar.hpp"
+#include "views/message_window.hpp"
 #include "views/status_screens.hpp"
 #include "views/theme.hpp"
 #include "views/top_bar.hpp"
-#include "utf8.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "app/list_watch.hpp"
+#include "app/navigation.hpp"
+#include "app/result_cache.hpp"
+#include "app/scan_state.hpp"
 #include "file_node.hpp"
 #include "platform/folder_picker.hpp"
 #include "text/glyph_atlas.hpp"
-#include "app/list_watch.hpp"
-#include "app/navigation.hpp"
 #include "views/result_area.hpp"
-#include "app/result_cache.hpp"
-#include "app/scan_state.hpp"
 
 namespace tarvok::gui {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "text/entry_text.hpp"
 #include "size_text.hpp"
+#include "text/entry_text.hpp"
 
 namespace tarvok::gui {
 namespace {

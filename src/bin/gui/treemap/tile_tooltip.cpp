@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "text/entry_text.hpp"
 #include "size_text.hpp"
+#include "text/entry_text.hpp"
 #include "text/text_style.hpp"
 
 namespace tarvok::gui {

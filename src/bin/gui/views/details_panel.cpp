@@ -2,10 +2,10 @@
 
 #include <imgui.h>
 
-#include "text/entry_text.hpp"
 #include "size_text.hpp"
-#include "views/style.hpp"
+#include "text/entry_text.hpp"
 #include "text/text_style.hpp"
+#include "views/style.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"
-#include "views/style.hpp"
 #include "text/text_style.hpp"
+#include "views/style.hpp"
 #include "views/widgets.hpp"
 
 namespace tarvok::gui {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "text/wrapped_text.hpp"
 #include "views/theme.hpp"
 #include "views/widgets.hpp"
-#include "text/wrapped_text.hpp"
 
 namespace tarvok::gui {
 namespace {

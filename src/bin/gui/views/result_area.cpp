@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "treemap/treemap_view.hpp"
 #include "views/details_panel.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 #include "views/tree_view.hpp"
-#include "treemap/treemap_view.hpp"
 
 namespace tarvok::gui {
 namespace {

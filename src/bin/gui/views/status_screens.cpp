@@ -6,8 +6,8 @@
 
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
-#include "views/style.hpp"
 #include "utf8.hpp"
+#include "views/style.hpp"
 #include "views/widgets.hpp"
 
 namespace tarvok::gui {

@@ -5,8 +5,8 @@
 
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
-#include "views/style.hpp"
 #include "utf8.hpp"
+#include "views/style.hpp"
 #include "views/widgets.hpp"
 
 namespace tarvok::gui {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "size_text.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
-#include "size_text.hpp"
 #include "text/text_style.hpp"
 
 namespace tarvok::gui {
