@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "text/fonts.hpp"
 #include "headless.hpp"
 #include "script_samples.hpp"
+#include "text/fonts.hpp"
 
 namespace {
 

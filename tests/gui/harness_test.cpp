@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "text/fonts.hpp"
 #include "headless.hpp"
+#include "text/fonts.hpp"
 
 namespace {
 

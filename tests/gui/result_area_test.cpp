@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "views/location_bar.hpp"
 #include "result_fixture.hpp"
+#include "views/location_bar.hpp"
 
 namespace {
 

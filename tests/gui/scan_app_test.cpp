@@ -30,8 +30,8 @@ TEST_F(ScanAppTest, MissingPathIsReportedInTheMessageWindowUntilOk) {
 
 TEST_F(ScanAppTest, ScanOfAFolderGoesThroughScanningToItsResult) {
     TempDir dir;
-    dir.write("big.bin", 300);
-    dir.write("small.txt", 10);
+    write_file(dir, "big.bin", 300);
+    write_file(dir, "small.txt", 10);
     app_.path_input = dir.path().string();
     frames(2);
     click(START);
@@ -51,7 +51,7 @@ TEST_F(ScanAppTest, ScanOfAFolderGoesThroughScanningToItsResult) {
 
 TEST_F(ScanAppTest, AFileIsAcceptedAsAStartPath) {
     TempDir dir;
-    dir.write("only.txt", 5);
+    write_file(dir, "only.txt", 5);
     app_.path_input = (dir.path() / "only.txt").string();
     frames(2);
     click(START);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "text/fonts.hpp"
 #include "headless.hpp"
+#include "text/fonts.hpp"
 #include "treemap/treemap_paint.hpp"
 
 namespace {

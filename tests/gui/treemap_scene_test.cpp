@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "text/fonts.hpp"
 #include "result_fixture.hpp"
+#include "text/fonts.hpp"
 #include "treemap/treemap_scene.hpp"
 
 namespace {

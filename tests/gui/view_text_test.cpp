@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "views/details_panel.hpp"
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"
 #include "treemap/tile_tooltip.hpp"
+#include "views/details_panel.hpp"
 
 namespace {
 
@@ -67,7 +67,9 @@ std::vector<std::string> texts(const std::vector<DetailLine>& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) {
         if (l.kind == DetailLine::Kind::Space) {
-            out.push_back("<" + std::to_string(static_cast<int>(l.points)) + ">");
+            std::string space = "<";
+            space += std::to_string(static_cast<int>(l.points));
+            out.push_back(space + ">");
         } else if (l.kind == DetailLine::Kind::Separator) {
             out.push_back("---");
         } else {

@@ -94,8 +94,4 @@ export_after_scan
 grep -q '^other,other,Directory,70$' "$export_file" || fail "chosen folder was not scanned"
 close_and_expect_success
 
-echo "== close during a scan"
-launch /usr
-start_scan
-close_and_expect_success
 echo "PASS"

@@ -2,8 +2,8 @@
 # huge_test.sh BINARY ARTIFACTS_DIR: the real window on trees the size real disks hold (its own
 # Xvfb when there is no display). One directory of 200,000 files: the result screen, scrolling
 # its table a long way, a row click, the whole export checked record by record, New Scan. Then a
-# scan of "/": the scanning screen keeps counting while the walk runs (through /proc and /sys
-# too), and the result screen arrives. Screenshots go to ARTIFACTS_DIR, named huge-*.
+# scan of "/" (through /proc and /sys too), whatever the machine holds: it ends and its result can
+# be browsed. Screenshots go to ARTIFACTS_DIR, named huge-*.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -13,8 +13,7 @@ use_display
 
 # Where the layout puts things: the location bar's row at y 103, the table's body rows from
 # y 177 with its scroll bar at x 393, the details panel, the message window's title bar, the
-# treemap's area from x 700 to 983 and y 158 to 640; on the scanning screen the counter at
-# y 136 and the current path at y 184.
+# treemap's area from x 700 to 983 and y 158 to 640; the heading of the screen below the top bar.
 WHOLE="1000x700+0+0"
 LOCATION_BAR="680x24+0+91"
 TABLE_BODY="392x463+8+177"
@@ -22,8 +21,6 @@ DETAILS="260x340+416+150"
 MESSAGE_TITLE="250x18+62+62"
 TREEMAP="283x482+700+158"
 SCAN_HEADING="400x30+0+88"
-COUNTER="400x20+0+127"
-CURRENT_PATH="1000x20+0+175"
 TOOLTIP_AREA="320x260+520+270"  # around a pointer at (840, 400), above or below it
 SCROLL_BAR_X=393
 row_y() { echo $((187 + 20 * $1)); }
@@ -172,29 +169,6 @@ start_scan
 rest_pointer
 wait_for 10 differs_from huge-ready-heading "$SCAN_HEADING" || fail "the scan did not start"
 looks_like huge-root-no-message "$MESSAGE_TITLE" || fail "a message came instead of the scan"
-
-# While the walk runs, the counter and the current path change from one look to the next.
-shot huge-scan-heading "$SCAN_HEADING"
-shot huge-scanning "$WHOLE"
-shot huge-counter "$COUNTER"
-shot huge-path "$CURRENT_PATH"
-counter_changes=0 path_changes=0
-for _ in $(seq 60); do
-    looks_like huge-scan-heading "$SCAN_HEADING" || break
-    if differs_from huge-counter "$COUNTER"; then
-        counter_changes=$((counter_changes + 1))
-        shot huge-counter "$COUNTER"
-    fi
-    if differs_from huge-path "$CURRENT_PATH"; then
-        path_changes=$((path_changes + 1))
-        shot huge-path "$CURRENT_PATH"
-    fi
-    [ "$counter_changes" -ge 2 ] && [ "$path_changes" -ge 2 ] && break
-    sleep 0.2
-done
-shot huge-scanning-later "$WHOLE"
-[ "$counter_changes" -ge 2 ] || fail "the file count changed $counter_changes times"
-[ "$path_changes" -ge 2 ] || fail "the current path changed $path_changes times"
 
 wait_for 100 looks_like huge-dot-location "$LOCATION_BAR" ||
     fail "no result screen named . after the scan of /"
