@@ -10,6 +10,7 @@ PACKAGES=(
   libfreetype-dev
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   ncdu gdu coreutils findutils util-linux python3 bc time
+  librsvg2-bin desktop-file-utils appstream man-db lintian file
 )
 
 missing=()
