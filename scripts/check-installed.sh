@@ -21,8 +21,9 @@ fi
 bin="$(command -v tarvok-scan)" || { echo "FAIL: tarvok-scan is not on the PATH" >&2; exit 1; }
 source "$here/lib.sh"
 echo "package: $(dpkg-query -W -f='${Package} ${Version}' tarvok-scan); program: $bin"
-man -w tarvok-scan >/dev/null || fail "no manual page"
-entry="$(dpkg -L tarvok-scan | grep '^/usr/share/applications/.*\.desktop$')" || fail "no menu entry"
+files="$(dpkg -L tarvok-scan)"
+grep -qx /usr/share/man/man1/tarvok-scan.1.gz <<<"$files" || fail "no manual page"
+entry="$(grep '^/usr/share/applications/.*\.desktop$' <<<"$files")" || fail "no menu entry"
 exec_line="$(sed -n 's/^Exec=//p' "$entry")"
 [ "$exec_line" = "tarvok-scan %f" ] || fail "menu entry runs '$exec_line'"
 
