@@ -2,8 +2,9 @@
 # check-installed.sh [ARTIFACTS_DIR]: checks the installed tarvok-scan package as a user meets
 # it, on a machine that may have no display: the command on the PATH, its manual page and menu
 # entry, the error exit without a display, and, under an Xvfb of its own, the window started the
-# way the menu entry starts it, drawn, and closed with exit status 0. Installs the X tools it
-# needs (root or sudo). Screenshot: ARTIFACTS_DIR/installed.png (default /tmp/tarvok-installed).
+# way the menu entry starts it, a scan and its export, and closing with exit status 0. Installs
+# the X tools it needs (root or sudo). Screenshot: ARTIFACTS_DIR/installed.png (default
+# /tmp/tarvok-installed).
 set -euo pipefail
 artifacts="${1:-/tmp/tarvok-installed}"
 here="$(cd "$(dirname "$0")/../tests/window" && pwd)"
@@ -44,7 +45,16 @@ launch "$folder"
 wm_class="$(xprop -id "$main_window" WM_CLASS)"
 grep -q "\"$(sed -n 's/^StartupWMClass=//p' "$entry")\"" <<<"$wm_class" ||
     fail "window class $wm_class is not the menu entry's StartupWMClass"
-shot installed
 echo "window $main_window came up ${win_w}x${win_h}, drawn; $wm_class"
+# Export CSV appears once the scan is done: pressed until the file is there.
+start_scan
+export_file="$work/tarvok-scan-export.csv"
+for _ in $(seq 60); do
+    [ -s "$export_file" ] && break
+    export_csv
+done
+grep -qx 'folder,folder,Directory,4096' "$export_file" 2>/dev/null || fail "scan or export failed"
+shot installed
+echo "scanned and exported: $(wc -l <"$export_file") lines in $export_file"
 close_and_expect_success
 echo "closed: status 0. Screenshot: $artifacts/installed.png"
