@@ -21,6 +21,12 @@ fi
 
 bin="$(command -v tarvok-scan)" || { echo "FAIL: tarvok-scan is not on the PATH" >&2; exit 1; }
 source "$here/lib.sh"
+# What the program said is the first thing to read when a step fails.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
+    exit 1
+}
 echo "package: $(dpkg-query -W -f='${Package} ${Version}' tarvok-scan); program: $bin"
 files="$(dpkg -L tarvok-scan)"
 grep -qx /usr/share/man/man1/tarvok-scan.1.gz <<<"$files" || fail "no manual page"
