@@ -36,6 +36,9 @@ start_xvfb() {
     local screen="${1:-1280x800x24}"
     for n in $(seq 90 220); do
         [ -e "/tmp/.X$n-lock" ] && continue
+        # A server started from another root (a chroot shares the abstract X sockets) leaves no
+        # lock file here but would answer on that number.
+        xdpyinfo -display ":$n" >/dev/null 2>&1 && continue
         Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
