@@ -17,6 +17,7 @@ set(TARVOK_PUBLIC_URL "https://tarvok-scan.example" CACHE STRING
     "Web address where docs/screenshot.png of this source tree is published")
 set(TARVOK_SCREENSHOT_URL "${TARVOK_PUBLIC_URL}/v${PROJECT_VERSION}/docs/screenshot.png")
 
+# The Debian changelog dates its entries the way mail does.
 execute_process(COMMAND date -u -R -d ${TARVOK_RELEASE_DATE}
                 OUTPUT_VARIABLE TARVOK_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
