@@ -3,7 +3,8 @@
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 
-if(NOT TARVOK_BUILD_GUI)
+# The rest is the Linux desktop's: menu entry, icons, manual page, Debian package.
+if(NOT TARVOK_BUILD_GUI OR WIN32)
   return()
 endif()
 
