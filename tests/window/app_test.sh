@@ -43,8 +43,9 @@ export_after_scan() {
     fail "no export file after the scan"
 }
 
+# The chooser has no title of its own: GTK names it after the executable.
 dialog_window() {
-    xdotool search --onlyvisible --name '^tarvok-scan$' 2>/dev/null | grep -v "^$main_window\$" | head -1
+    xdotool search --onlyvisible --name '^tarvok-scan' 2>/dev/null | grep -v "^$main_window\$" | head -1
 }
 dialog_open() { [ -n "$(dialog_window)" ]; }
 dialog_closed() { ! dialog_open; }
