@@ -257,13 +257,14 @@ TEST(ScanAppGlyphs, ShownNamesAndPathsAreNotedForTheAtlas) {
         "/pfad/\xCE\xBB", [](auto) { return std::optional<std::string>(); }, &glyphs);
     FileNode root = make_root("/\xD0\xBA\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBD\xD1\x8C");  // "корень"
     insert_file(root, "\xE4\xB8\xAD.txt", 1);                                        // "中.txt"
+    insert_file(root, "tab\there", 1);  // shown with the symbol for a tab
     {
         std::lock_guard lock(app.shared_state->mutex);
         app.shared_state->state = Finished{std::move(root), {}};
     }
     app.status_message = "\xE3\x81\x82";  // "あ"
     ui.frame([&] { app.update(); });
-    for (const char32_t c : {U'\u03BB', U'\u043A', U'\u4E2D', U'\u3042'}) {
+    for (const char32_t c : {U'\u03BB', U'\u043A', U'\u4E2D', U'\u3042', U'\u2409'}) {
         EXPECT_TRUE(glyphs.wanted().contains(c)) << static_cast<unsigned>(c);
     }
     EXPECT_TRUE(glyphs.needs_rebuild());
