@@ -105,26 +105,26 @@ widget_geometry() {
     echo "$(($3 + grow - x))x$(($4 + grow - y))+$x+$y"
 }
 
-click_widget() {
+# ACTION (click_at, point_at, double_click_at) at the centre of LABEL.
+at_widget() {
+    shows "$2" || fail "no widget '$2' on screen"
     # shellcheck disable=SC2046
-    click_at $(widget_centre "$1")
+    "$1" $(widget_centre "$2")
 }
-point_widget() {
-    # shellcheck disable=SC2046
-    point_at $(widget_centre "$1")
-}
-double_click_widget() {
-    # shellcheck disable=SC2046
-    double_click_at $(widget_centre "$1")
-}
+click_widget() { at_widget click_at "$1"; }
+point_widget() { at_widget point_at "$1"; }
+double_click_widget() { at_widget double_click_at "$1"; }
 
 # The labels of the table rows fully in view, top to bottom.
 rows_in_view() {
     local table
     table="$(widget_rect tree_table)" || return 1
-    awk -F '\t' -v top="$(echo "$table" | cut -d' ' -f2)" -v bottom="$(echo "$table" | cut -d' ' -f4)" \
-        -v scale="$scale" '$1 ~ /^row [0-9]+$/ && $3 * scale >= top + 20 * scale && $5 * scale <= bottom { print $3 "\t" $1 }' \
-        "$widgets" | sort -n | cut -f2
+    set -- $table
+    # Below the 20-point header row and above the table's bottom edge.
+    awk -F '\t' -v top="$2" -v bottom="$4" -v scale="$scale" '
+        $1 ~ /^row [0-9]+$/ && $3 * scale >= top + 20 * scale && $5 * scale <= bottom {
+            print $3 "\t" $1
+        }' "$widgets" | sort -n | cut -f2
 }
 
 # The pointer's resting place: the window's bottom right corner, where no screen has a widget.
