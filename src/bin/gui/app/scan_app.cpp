@@ -130,7 +130,7 @@ void ScanApp::draw_central(FrameRequests& requests) {
         note(path);
         draw_scanning_screen(scanning->progress->files_scanned.load(), path);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
-        note(failed->message);
+        note_line(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested);
     } else {
         draw_finished(std::get<Finished>(state), requests);

@@ -70,7 +70,8 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
 
 void draw_failure_screen(const std::string& message, bool& reset_requested) {
     static const std::string try_again = std::string(icon::TRY_AGAIN) + " Try Again";
-    const std::string line = std::string(icon::ERROR) + " Error: " + message;
+    // One line, even when the error names a path with a line feed in it.
+    const std::string line = std::string(icon::ERROR) + " Error: " + one_line(message);
     ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOR);
     ImGui::TextUnformatted(line.c_str());
     ImGui::PopStyleColor();
