@@ -38,15 +38,18 @@ still() { shot huge-settling "$1"; sleep 2; looks_like huge-settling "$1"; }
 settle() { wait_for 30 still "$1" || fail "the window kept changing"; }
 # Presses the table's scroll bar at FROM_Y (the thumb jumps there), drags it to TO_Y and holds it
 # there until the table has followed: a button released between two frames ends the drag where
-# the earlier frame saw the pointer.
+# the earlier frame saw the pointer. The press is held still for a few frames first, since a
+# frame that first sees the button down with the pointer already moved on sees no press on the
+# bar.
 drag_scroll_bar() {
     local from="$1" to="$2" step
     point_at "$SCROLL_BAR_X" "$from"
     shot huge-before-drag "$TABLE_BODY"
     xdotool mousedown 1
+    sleep 3
     for step in 1 2 3 4 5; do
         xdotool mousemove "$((win_x + SCROLL_BAR_X))" "$((win_y + from + (to - from) * step / 5))"
-        sleep 0.1
+        sleep 0.3
     done
     wait_for 10 differs_from huge-before-drag "$TABLE_BODY" || fail "the drag did not scroll"
     settle "$TABLE_BODY"
@@ -149,8 +152,12 @@ for number, (got, want) in enumerate(zip(records, expected), start=1):
     assert got == want, f"record {number}: {got} instead of {want}"
 PY
 export_check=$!
+# The pointer stays on OK until the window has gone (a frame of this tree can take a second, and
+# OK acts on release only over it), then leaves whatever the message covered, which would show
+# it hovered.
 click_widget OK
 wait_for 10 hides Message || fail "message window did not close"
+rest_pointer
 message_gone() { ! region_differs huge-no-message "$message_area"; }
 wait_for 10 message_gone || fail "the message stayed drawn"
 
