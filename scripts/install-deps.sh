@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev
   libgtest-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva
+  fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   libfreetype-dev
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   ncdu gdu coreutils findutils util-linux python3 bc time

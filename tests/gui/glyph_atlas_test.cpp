@@ -7,6 +7,8 @@
 #include "headless.hpp"
 #include "script_samples.hpp"
 #include "text/fonts.hpp"
+#include "text/icons.hpp"
+#include "text/one_line.hpp"
 
 namespace {
 
@@ -16,6 +18,11 @@ TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
     HeadlessUi ui;
     tarvok::gui::GlyphAtlas atlas;
     for (const auto& name : SCRIPT_SAMPLES) atlas.note(name);
+    // The symbols control characters in names are shown as.
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls.push_back(c);
+    controls.push_back('\x7F');
+    atlas.note(tarvok::gui::one_line(controls));
     ASSERT_TRUE(atlas.needs_rebuild());
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     EXPECT_FALSE(atlas.needs_rebuild());
@@ -31,7 +38,11 @@ TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
         });
     }
     // Icons still answer at their label code points after a rebuild.
-    EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(0xE24A), nullptr);
+    for (const auto& icon : tarvok::gui::icon::TABLE) {
+        EXPECT_NE(tarvok::gui::font(FontRole::Body)
+                      ->FindGlyphNoFallback(static_cast<ImWchar>(icon.code_point)),
+                  nullptr);
+    }
 }
 
 TEST(GlyphAtlas, RebuildsOnlyWhenANewCharacterAppears) {

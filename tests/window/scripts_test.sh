@@ -23,8 +23,10 @@ export_file="$work/tarvok-scan-export.csv"
 
 # Runs one scan at SCALE and leaves a screenshot; the export proves the scan finished.
 scan_at_scale() {
-    local scale="$1" dpi=$((96 * $1))
+    scale="$1"
+    local dpi=$((96 * $1))
     printf 'Xft.dpi: %s\n' "$dpi" | xrdb -nocpp -load -
+    rm -f "$widgets"
     "$bin" "$fixture" >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for 20 xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' >/dev/null ||
@@ -34,21 +36,24 @@ scan_at_scale() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq $((1000 * scale)) ] && [ "$HEIGHT" -eq $((700 * scale)) ] ||
         fail "window is ${WIDTH}x${HEIGHT} pixels at scale $scale"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT main_window="$window"
+    wait_for 20 shows "Start Scan" || fail "nothing laid out at scale $scale"
     sleep 2  # the first frames, with the atlas built for the start folder
-    xdotool windowfocus --sync "$window"
-    # Start Scan ends 8 points from the right edge of the top bar's row, 28 points down.
-    xdotool mousemove "$((X + WIDTH - 40 * scale))" "$((Y + 28 * scale))" click 1
+    start_scan
+    wait_for 30 shows "Export CSV" || fail "scan at scale $scale did not finish"
     rm -f "$export_file"
-    for _ in $(seq 50); do
+    for _ in $(seq 20); do
+        export_csv
         sleep 0.3
-        xdotool mousemove "$((X + 50 * scale))" "$((Y + HEIGHT - 28 * scale))" click 1
         [ -s "$export_file" ] && break
     done
-    [ -s "$export_file" ] || fail "scan at scale $scale did not finish"
+    [ -s "$export_file" ] || fail "no export at scale $scale"
     grep -q 'Привет мир' "$export_file" || fail "export lacks the Cyrillic name"
-    # Close the message (its OK button) and hover the largest tile for its tooltip.
-    xdotool mousemove "$((X + 81 * scale))" "$((Y + 177 * scale))" click 1
-    xdotool mousemove "$((X + 740 * scale))" "$((Y + 200 * scale))"
+    # Close the message and hover the largest tile for its tooltip.
+    wait_for 10 shows OK || fail "no message after the export"
+    click_widget OK
+    point_widget "tile 0"
+    wait_for 10 shows tooltip || fail "no tooltip at scale $scale"
     sleep 1.5
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$artifacts/scripts-scale$scale.png"
     kill "$app_pid"
