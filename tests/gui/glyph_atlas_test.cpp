@@ -52,11 +52,16 @@ TEST(GlyphAtlas, RebuildsOnlyWhenANewCharacterAppears) {
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     atlas.note("plain ascii again");
     EXPECT_FALSE(atlas.needs_rebuild());
-    atlas.note("\xF0\x9F\x98\x80");  // beyond the BMP: drawn as U+FFFD, which is always baked
+    atlas.note("bad\xFF");  // an invalid byte is drawn as U+FFFD, which is always baked
     EXPECT_FALSE(atlas.needs_rebuild());
-    atlas.note("\xD0\x96");
-    EXPECT_TRUE(atlas.needs_rebuild());
-    EXPECT_EQ(atlas.rebuild_count(), 1u);
+    for (const char* text : {"\xD0\x96", "\xF0\x9F\x98\x80"}) {  // U+0416, U+1F600
+        atlas.note(text);
+        EXPECT_TRUE(atlas.needs_rebuild()) << text;
+        atlas.rebuild(ImGui::GetIO(), 1.0f);
+        atlas.note(text);
+        EXPECT_FALSE(atlas.needs_rebuild()) << text;
+    }
+    EXPECT_EQ(atlas.rebuild_count(), 3u);
 }
 
 }  // namespace

@@ -40,24 +40,17 @@ wait_for() {
 }
 
 # An X server of the test's own, with screen geometry $1 (default 1280x800x24). It is kept
-# from resetting when its last client leaves, so resources set with xrdb stay.
+# from resetting when its last client leaves, so resources set with xrdb stay. The server picks
+# a free display itself and writes its number: tests started at the same moment, by this suite
+# or another checkout's, never end up sharing one server and closing each other's windows.
 start_xvfb() {
     local screen="${1:-1280x800x24}"
-    for n in $(seq 90 220); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        # A server started from another root (a chroot shares the abstract X sockets) leaves no
-        # lock file here but would answer on that number.
-        xdpyinfo -display ":$n" >/dev/null 2>&1 && continue
-        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    fail "no X server could be started"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_for 10 test -s "$work/display" || fail "no X server could be started"
+    export DISPLAY=":$(cat "$work/display")"
+    wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer"
 }
 
 use_display() {

@@ -2,7 +2,7 @@
 # scripts_test.sh BINARY ARTIFACTS_DIR: a folder of names in many scripts, scanned in the real
 # window at content scale 1 and 2 (Xft.dpi 96 and 192). At 2 the window must be 1000 x 700
 # points, so 2000 x 1400 pixels. Screenshots of both go to ARTIFACTS_DIR for a person to look
-# at: every name drawn with real glyphs, text as crisp at 2 as at 1.
+# at: every name drawn with real glyphs (emoji too), text as crisp at 2 as at 1.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -13,7 +13,7 @@ fixture="$work/scripts"
 mkdir -p "$fixture"
 size=1
 for name in "Привет мир" "Ελληνικά" "שלום" "مرحبا" "สวัสดี" "नमस्ते" "中文文件夹" \
-    "日本語のファイル" "한국어 폴더" $'bad\xffname' $'smile \xf0\x9f\x98\x80'; do
+    "日本語のファイル" "한국어 폴더" $'bad\xffname' $'smile \xf0\x9f\x98\x80' $'party \xf0\x9f\x8e\x89'; do
     truncate -s "$((size * 40000))" "$fixture/$name"
     size=$((size + 1))
 done
