@@ -1,12 +1,11 @@
 // scan_bench FOLDER [THREADS]: one full scan (walk, tree, sizes, order), then
 //   files=N bytes=M seconds=S
 //   peak_rss_mib=R
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "peak_memory.hpp"
 #include "scan.hpp"
 
 int main(int argc, char** argv) {
@@ -24,14 +23,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.error().text.c_str());
         return 1;
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     std::printf("files=%llu bytes=%llu seconds=%.3f\n",
                 static_cast<unsigned long long>(progress.files_scanned.load()),
                 static_cast<unsigned long long>(result.value().root.size), took.count());
-    std::printf("peak_rss_mib=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak_rss_mib=%.1f\n", peak_memory_mib());
     std::fflush(stdout);
     // Freeing the tree is no part of a scan (the window keeps the result until New Scan, and
     // frees it off its thread then), so the process leaves without spending time on it.
-    std::quick_exit(0);
+    std::_Exit(0);
 }

@@ -1,27 +1,29 @@
 #include "csv_export.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "csv_writer.hpp"
 #include "expected.hpp"
+#include "file_system.hpp"
 #include "os_error.hpp"
 
 namespace tarvok {
 namespace {
 
 // `path` without trailing separators and trailing "." components, which name nothing. A root
-// and a leading "." are components in their own right and stay.
-std::string_view trim_tail(std::string_view path) {
+// (or drive) and a leading "." are components in their own right and stay.
+std::string_view trim_tail(std::string_view path, OsRules rules) {
+    const std::size_t keep = std::max<std::size_t>(root_length(path, rules), 1);
     while (true) {
-        while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-        if (!path.ends_with("/.")) return path;
+        while (path.size() > keep && is_path_separator(path.back(), rules)) path.remove_suffix(1);
+        const bool dot_component = path.size() > keep && path.back() == '.' &&
+                                   is_path_separator(path[path.size() - 2], rules);
+        if (!dot_component) return path;
         path.remove_suffix(1);
     }
 }
@@ -39,30 +41,15 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) (void)close_file(fd_);
     }
     [[nodiscard]] int fd() const { return fd_; }
 
-    std::error_code close() {
-        const int fd = fd_;
-        fd_ = -1;
-        // Linux releases the descriptor even when close is interrupted; retrying could close
-        // a descriptor another thread has opened since.
-        if (::close(fd) != 0 && errno != EINTR) return {errno, std::system_category()};
-        return {};
-    }
+    std::error_code close() { return close_file(std::exchange(fd_, -1)); }
 
 private:
     int fd_;
 };
-
-Expected<int, std::error_code> create_file(const std::string& path) {
-    while (true) {
-        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) return std::error_code(errno, std::system_category());
-    }
-}
 
 std::error_code write_all_rows(CsvWriter& writer, const FileNode& root) {
     constexpr std::array<std::string_view, 4> HEADER{"Path", "Name", "Type", "Size (bytes)"};
@@ -82,14 +69,15 @@ std::error_code write_row(CsvWriter& writer, std::string_view path, const FileNo
 
 }  // namespace
 
-std::string export_file_path(std::string_view path_input) {
-    const std::string_view path = trim_tail(path_input);
-    const std::size_t slash = path.rfind('/');
-    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (last.empty() || last == "." || last == "..") return join_path(path, EXPORT_FILE_NAME);
-    const std::string_view parent =
-        slash == std::string_view::npos ? std::string_view() : trim_tail(path.substr(0, slash + 1));
-    return join_path(parent, EXPORT_FILE_NAME);
+std::string export_file_path(std::string_view path_input, OsRules rules) {
+    const std::string_view path = trim_tail(path_input, rules);
+    const std::size_t root = root_length(path, rules);
+    std::size_t name_start = path.size();
+    while (name_start > root && !is_path_separator(path[name_start - 1], rules)) --name_start;
+    const std::string_view last = path.substr(name_start);
+    if (last.empty() || last == "." || last == "..")
+        return join_path(path, EXPORT_FILE_NAME, rules);
+    return join_path(trim_tail(path.substr(0, name_start), rules), EXPORT_FILE_NAME, rules);
 }
 
 ExportOutcome export_csv(const FileNode& export_root, std::string_view path_input) {
@@ -118,7 +106,7 @@ std::error_code write_node_rows(CsvWriter& writer, const FileNode& node,
     std::string path(parent_path);
     std::vector<Frame> stack;
     const auto visit = [&](const FileNode& current) {
-        if (!path.empty() && path.back() != '/') path.push_back('/');
+        if (!path.empty() && !is_path_separator(path.back())) path.push_back(path_separator());
         path += current.name;
         if (!current.children.empty()) stack.push_back({&current, 0, path.size()});
         return write_row(writer, path, current);

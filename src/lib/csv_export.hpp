@@ -14,7 +14,7 @@ inline constexpr std::string_view EXPORT_FILE_NAME = "tarvok-scan-export.csv";
 class CsvWriter;
 
 // Where the export of a scan of `path_input` is written: beside the scanned folder.
-std::string export_file_path(std::string_view path_input);
+std::string export_file_path(std::string_view path_input, OsRules rules = NATIVE_OS_RULES);
 
 // Why an export failed: the error, and the text that tells the user ("<system message> (os
 // error <number>)" for an error of the system).

@@ -1,11 +1,11 @@
 #include "csv_writer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "file_system.hpp"
 
 namespace tarvok {
 namespace {
@@ -29,18 +29,15 @@ bool needs_quotes(std::string_view field) {
                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-// Writes all of `bytes`, resuming after short writes and interrupted calls. A write that
-// accepts nothing counts as a failure so a stuck device cannot loop forever.
+// Writes all of `bytes`, resuming after short writes. A write that accepts nothing counts as a
+// failure so a stuck device cannot loop forever.
 std::error_code write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return {errno, std::system_category()};
-        }
-        if (n == 0) return write_zero_error();
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+        const auto written = write_some(fd, bytes, size);
+        if (!written) return written.error();
+        if (written.value() == 0) return write_zero_error();
+        bytes += written.value();
+        size -= written.value();
     }
     return {};
 }

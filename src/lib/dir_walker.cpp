@@ -1,7 +1,5 @@
 #include "dir_walker.hpp"
 
-#include <sys/resource.h>
-
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,20 +9,11 @@ namespace {
 
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 
-// Handles are held by directories whose subdirectories are not yet opened; a deep or bushy
-// tree can need many at once, so allow as many as the system lets this process have.
-void raise_handle_limit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 }  // namespace
 
 DirWalker::DirWalker(std::string_view root_path, unsigned threads)
     : root_(std::make_shared<DirJob>()), consumer_buffer_(READ_BUFFER_BYTES) {
-    raise_handle_limit();
+    system_listing::allow_many_handles();
     root_->name = std::string(root_path);
     for (unsigned i = 0; i < threads; ++i) {
         try {
@@ -85,7 +74,7 @@ bool DirWalker::help(DirJob& job) {
     push(std::move(tasks));
     job.chunk_done[chunk].store(true, std::memory_order_release);
     job.chunk_done[chunk].notify_all();
-    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.fd.reset();
+    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
     return true;
 }
 

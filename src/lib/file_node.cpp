@@ -81,43 +81,6 @@ const std::shared_ptr<const std::string>& NodePath::as_parent(std::string_view n
     return text_;
 }
 
-std::string join_path(std::string_view base, std::string_view name) {
-    std::string out;
-    out.reserve(base.size() + 1 + name.size());
-    out.append(base);
-    if (!base.empty() && base.back() != '/') out.push_back('/');
-    out.append(name);
-    return out;
-}
-
-std::vector<std::string_view> split_components(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t i = 0;
-    if (!path.empty() && path.front() == '/') {
-        parts.push_back(path.substr(0, 1));
-        i = 1;
-    } else if (path == "." || path.starts_with("./")) {
-        parts.push_back(path.substr(0, 1));
-        i = 1;
-    }
-    while (i < path.size()) {
-        std::size_t end = path.find('/', i);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view part = path.substr(i, end - i);
-        if (!part.empty() && part != ".") parts.push_back(part);
-        i = end + 1;
-    }
-    return parts;
-}
-
-std::string root_name(std::string_view scanned_path) {
-    const auto parts = split_components(scanned_path);
-    if (parts.empty()) return ".";
-    const std::string_view last = parts.back();
-    const bool is_normal = last != "/" && last != "." && last != "..";
-    return is_normal && is_valid_utf8(last) ? std::string(last) : std::string(".");
-}
-
 FileNode make_root(std::string_view scanned_path) {
     FileNode root;
     root.name = root_name(scanned_path);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "path_rules.hpp"
+
 namespace tarvok {
 
 struct FileNode;
@@ -91,17 +93,6 @@ inline const FileNode* ChildList::begin() const {
 inline const FileNode* ChildList::end() const {
     return items_ ? items_->data() + items_->size() : nullptr;
 }
-
-// `base` joined with `name`: a separator is inserted unless `base` is empty or already ends in
-// one.
-std::string join_path(std::string_view base, std::string_view name);
-
-// The root name rule: the last normal component of `scanned_path`, or "." when the path ends
-// in a root, in "..", has no components, or its last component is not valid UTF-8.
-std::string root_name(std::string_view scanned_path);
-
-// The components of a relative path: empty parts and "." are dropped, ".." is kept.
-std::vector<std::string_view> split_components(std::string_view relative_path);
 
 FileNode make_root(std::string_view scanned_path);
 

@@ -1,15 +1,22 @@
 #include "os_error.hpp"
 
-#include <system_error>
-
 namespace tarvok {
+namespace {
 
-std::string os_error_message(int error_number) {
-    std::string text = std::generic_category().message(error_number);
-    text += " (os error ";
-    text += std::to_string(error_number);
-    text += ')';
-    return text;
+constexpr int WINDOWS_ACCESS_DENIED = 5;
+constexpr int WINDOWS_SOCKET_ACCESS_DENIED = 10013;
+// errno values as Linux numbers them, whatever system this runs on.
+constexpr int POSIX_PERMISSION = 1;
+constexpr int POSIX_ACCESS = 13;
+
+}  // namespace
+
+bool is_access_denied_code(int error_number, OsRules rules) {
+    if (rules == OsRules::Windows) {
+        return error_number == WINDOWS_ACCESS_DENIED ||
+               error_number == WINDOWS_SOCKET_ACCESS_DENIED;
+    }
+    return error_number == POSIX_ACCESS || error_number == POSIX_PERMISSION;
 }
 
 }  // namespace tarvok

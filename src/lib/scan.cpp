@@ -121,7 +121,9 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
         case EntryKind::Dir: {
             FileNode& child = add_child(frame, std::move(name), true, 0);
             std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
-            if (!raw_path_.empty() && raw_path_.back() != '/') raw_path_.push_back('/');
+            if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
+                raw_path_.push_back(path_separator());
+            }
             raw_path_.append(raw);         // in place: the walk only ever appends and truncates it
             enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
             return;
@@ -219,7 +221,7 @@ Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanP
 bool is_permission_denied(const std::error_code& error) {
     const bool os_error =
         error.category() == std::generic_category() || error.category() == std::system_category();
-    return os_error && (error.value() == EACCES || error.value() == EPERM);
+    return os_error && is_access_denied_code(error.value());
 }
 
 std::string os_error_text(std::string_view path, int error_number) {

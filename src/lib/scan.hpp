@@ -44,7 +44,7 @@ struct ScanOptions {
 Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanProgress& progress,
                                                const ScanOptions& options = {});
 
-// True for EACCES and EPERM.
+// True for an error of the system that means access was refused (is_access_denied_code).
 bool is_permission_denied(const std::error_code& error);
 
 // "<path>: <system message> (os error <code>)"

@@ -1,7 +1,6 @@
 #include "app/scan_app.hpp"
 
 #include <imgui.h>
-#include <sys/stat.h>
 
 #include <mutex>
 #include <tuple>
@@ -12,6 +11,7 @@
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
 #include "csv_export.hpp"
+#include "file_system.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
@@ -45,11 +45,6 @@ void panel_line(float y) {
     const float right = origin.x + ImGui::GetWindowContentRegionMax().x;
     ImGui::GetWindowDrawList()->AddLine({left, origin.y + y}, {right, origin.y + y},
                                         ImGui::GetColorU32(ImGuiCol_Separator));
-}
-
-bool path_exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace tarvok::gui {
 class ScanApp {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
-    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk,
+    explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr);
 
     // One frame, between ImGui::NewFrame and ImGui::Render.

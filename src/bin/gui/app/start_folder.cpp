@@ -1,27 +1,12 @@
 #include "app/start_folder.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include <vector>
+#include "platform/command_line.hpp"
 
 namespace tarvok::gui {
-namespace {
-
-std::string working_directory() {
-    std::vector<char> buffer(256);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return ".";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-}  // namespace
 
 std::string start_folder(std::span<const char* const> args) {
-    return args.size() > 1 ? std::string(args[1]) : working_directory();
+    const std::vector<std::string> given = command_line(args);
+    return given.size() > 1 ? given[1] : working_directory();
 }
 
 }  // namespace tarvok::gui

@@ -12,7 +12,7 @@ void drain_gtk_events() {
 
 }  // namespace
 
-std::optional<std::string> pick_folder_gtk(std::optional<std::string> start) {
+std::optional<std::string> pick_folder_native(std::optional<std::string> start) {
     if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,

@@ -1,63 +1,17 @@
 #include "text/fallback_fonts.hpp"
 
-#include <fontconfig/fontconfig.h>
-
 #include <fstream>
 #include <iterator>
 
 namespace tarvok::gui {
-namespace {
-
-// Whether the atlas builder can draw the font's glyphs at any size in one colour. Bitmap-only
-// fonts (colour emoji among them) have glyphs at fixed sizes only, and colour fonts draw their
-// glyphs as layers the atlas does not keep: a font of neither kind stands in for them.
-bool drawable(FcPattern* font) {
-    FcBool outline = FcFalse;
-    FcBool color = FcFalse;
-    FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
-    FcPatternGetBool(font, FC_COLOR, 0, &color);
-    return outline == FcTrue && color == FcFalse;
-}
-
-}  // namespace
 
 FallbackFonts::FallbackFonts() = default;
-
-FallbackFonts::~FallbackFonts() {
-    if (candidates_) FcFontSetDestroy(candidates_);
-}
-
-// Every installed font, in fontconfig's order of preference for sans-serif text. Asked once:
-// a match per character costs milliseconds, a look-up in this list microseconds.
-void FallbackFonts::load_candidates() {
-    candidates_loaded_ = true;
-    if (FcInit() != FcTrue) return;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    candidates_ = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
-}
+FallbackFonts::~FallbackFonts() = default;
 
 int FallbackFonts::source_for(char32_t c) {
     if (const auto it = source_of_.find(c); it != source_of_.end()) return it->second;
-    if (!candidates_loaded_) load_candidates();
-    int found = -1;
-    for (int i = 0; candidates_ && i < candidates_->nfont && found < 0; ++i) {
-        FcPattern* font = candidates_->fonts[i];
-        FcCharSet* has = nullptr;
-        FcChar8* file = nullptr;
-        if (!drawable(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
-            !FcCharSetHasChar(has, c) ||
-            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
-            continue;
-        }
-        int index = 0;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        found = source_index({reinterpret_cast<const char*>(file), index});
-    }
+    const std::optional<InstalledFace> face = catalog_.find(c);
+    const int found = face ? source_index({face->file, face->face_index}) : -1;
     source_of_.emplace(c, found);
     return found;
 }

@@ -6,11 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/font_catalog.hpp"
 #include "text/char_set.hpp"
 #include "text/font_face.hpp"
-
-struct _FcFontSet;
-using FcFontSet = _FcFontSet;
 
 namespace tarvok::gui {
 
@@ -22,9 +20,9 @@ struct FallbackFace {
     CharSet chars;  // what this face is used for
 };
 
-// Finds, through fontconfig, installed fonts for characters that the embedded fonts cannot
-// draw. Answers are remembered per character and font files are read once, so a rebuild after
-// the first costs no file-system look-ups for characters seen before.
+// Finds, through the system's font catalogue, installed fonts for characters that the embedded
+// fonts cannot draw. Answers are remembered per character and font files are read once, so a
+// rebuild after the first costs no file-system look-ups for characters seen before.
 class FallbackFonts {
 public:
     FallbackFonts();
@@ -32,7 +30,7 @@ public:
     FallbackFonts(const FallbackFonts&) = delete;
     FallbackFonts& operator=(const FallbackFonts&) = delete;
 
-    // Faces covering as many of `missing` as the machine's fonts can, in fontconfig's order of
+    // Faces covering as many of `missing` as the machine's fonts can, in the system's order of
     // preference; characters no font draws are left out.
     std::vector<FallbackFace> resolve(const CharSet& missing);
 
@@ -42,7 +40,6 @@ private:
         int face_index = 0;
         float em_fraction = -1.0f;  // not read yet
     };
-    void load_candidates();
     int source_for(char32_t c);
     int source_index(Source source);
     const std::vector<unsigned char>* bytes_of(const std::string& file);
@@ -50,8 +47,7 @@ private:
     std::vector<Source> sources_;
     std::unordered_map<char32_t, int> source_of_;  // -1: no installed font draws it
     std::map<std::string, std::unique_ptr<std::vector<unsigned char>>> files_;
-    FcFontSet* candidates_ = nullptr;
-    bool candidates_loaded_ = false;
+    FontCatalog catalog_;
 };
 
 }  // namespace tarvok::gui

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# test-windows.sh [DIR]: cross-builds the Windows programs into DIR (default build-windows), with
+# compiler warnings as errors, and runs their tests under wine: the engine tests, and one
+# journey through the real window under Xvfb (tests/wine/journey_test.sh). Wine is a test bed
+# for behaviour, not a measure of Windows' speed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${1:-$root/build-windows}"
+"$root/scripts/build-windows.sh" "$dir" -DTARVOK_WARNINGS_AS_ERRORS=ON
+
+# A prefix of the build's own, made once (it takes a while and ~700 MB). With no window manager
+# under Xvfb, wine's own window management is turned off, or closing a window takes seconds.
+export WINEPREFIX="$dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparing the wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+fi
+# One wine server for every test program, rather than one started and stopped per program.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

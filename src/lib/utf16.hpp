@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvok {
+
+// Windows names and command lines are UTF-16 that need not be well formed; the program's text
+// is UTF-8. Both directions are lossy in the same way as to_utf8_lossy: an unpaired surrogate
+// (or an ill-formed UTF-8 sequence) becomes one U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+std::u16string utf8_to_utf16(std::string_view text);
+
+}  // namespace tarvok

@@ -1,0 +1,184 @@
+// The engine on Windows itself (run under wine here): the listing, long paths, the export file
+// and the system's error texts.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "csv_export.hpp"
+#include "long_path.hpp"
+#include "os_error.hpp"
+#include "scan.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("tarvok-test-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(fs::path(tarvok::long_path(str())), ignored);
+    }
+    [[nodiscard]] std::string str() const { return tarvok::from_wide(path_.wstring()); }
+
+private:
+    fs::path path_;
+};
+
+// Made through the \\?\ form, so that paths past 260 characters work as they do for the scan.
+void make_dir(const std::string& path) {
+    ASSERT_TRUE(CreateDirectoryW(tarvok::long_path(path).c_str(), nullptr)) << path;
+}
+
+void make_file(const std::string& path, std::size_t size) {
+    const HANDLE file = CreateFileW(tarvok::long_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    const std::string bytes(size, 'x');
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, size);
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(fs::path(tarvok::to_wide(path)), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+tarvok::ScanResult scan(const std::string& path) {
+    tarvok::ScanProgress progress;
+    auto result = tarvok::scan_directory(path, progress, {.threads = 3});
+    EXPECT_TRUE(result);
+    return std::move(result).value();
+}
+
+const tarvok::FileNode* child(const tarvok::FileNode& node, const std::string& name) {
+    for (const tarvok::FileNode& c : node.children) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+const std::string CJK = "\xE6\x96\x87\xE4\xBB\xB6";  // two CJK characters
+const std::string EMOJI = "\xF0\x9F\x98\x80";        // beyond the BMP: a surrogate pair
+const std::string ACCENTED = "\xC3\xA9t\xC3\xA9";    // two accented letters
+
+TEST(WindowsScan, NamesSizesOrderAndHiddenEntriesOfARealTree) {
+    TempFolder temp;
+    const std::string root = temp.str() + "\\scanned";
+    make_dir(root);
+    make_dir(root + "\\" + CJK);
+    make_file(root + "\\" + CJK + "\\" + EMOJI + ".bin", 3000);
+    make_file(root + "\\" + ACCENTED + ".txt", 10);
+    make_file(root + "\\.hidden", 50000);
+    make_dir(root + "\\.git");
+    make_file(root + "\\.git\\objects", 70000);
+    make_dir(root + "\\empty");
+
+    const tarvok::ScanResult result = scan(root);
+    const tarvok::FileNode& top = result.root;
+    EXPECT_EQ(top.name, "scanned");
+    EXPECT_EQ(top.size, 3010u);
+    ASSERT_EQ(top.children.size(), 3u);    // hidden entries are skipped
+    EXPECT_EQ(top.children[0].name, CJK);  // largest first
+    EXPECT_TRUE(top.children[0].is_dir);
+    ASSERT_EQ(top.children[0].children.size(), 1u);
+    const tarvok::FileNode& emoji = top.children[0].children[0];
+    EXPECT_EQ(emoji.name, EMOJI + ".bin");
+    EXPECT_EQ(emoji.size, 3000u);
+    EXPECT_EQ(emoji.path_text(), root + "\\" + CJK + "\\" + EMOJI + ".bin");
+    EXPECT_EQ(top.children[1].name, ACCENTED + ".txt");
+    EXPECT_EQ(top.children[2].name, "empty");
+    EXPECT_TRUE(top.children[2].is_dir);
+    EXPECT_TRUE(result.skipped_entries.empty());
+}
+
+// Each level's name is 100 characters: the file lies well past 260.
+TEST(WindowsScan, DeepTreePastTheOldPathLimitIsScannedWhole) {
+    TempFolder temp;
+    const std::string root = temp.str() + "\\deep";
+    make_dir(root);
+    std::string path = root;
+    for (int level = 0; level < 6; ++level) {
+        path += "\\" + std::string(99, static_cast<char>('a' + level)) + "d";
+        make_dir(path);
+    }
+    ASSERT_GT(path.size(), 600u);
+    make_file(path + "\\bottom.dat", 4321);
+
+    const tarvok::ScanResult result = scan(root);
+    EXPECT_EQ(result.root.size, 4321u);
+    const tarvok::FileNode* node = &result.root;
+    for (int level = 0; level < 6 && node; ++level) {
+        ASSERT_EQ(node->children.size(), 1u);
+        node = &node->children[0];
+    }
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->children.size(), 1u);
+    EXPECT_EQ(node->children[0].path_text(), path + "\\bottom.dat");
+}
+
+TEST(WindowsScan, DriveRootIsNamedDot) {
+    const tarvok::FileNode root = tarvok::make_root("C:\\");
+    EXPECT_EQ(root.name, ".");
+    EXPECT_EQ(tarvok::export_file_path("C:\\"), "C:\\tarvok-scan-export.csv");
+}
+
+TEST(WindowsExport, BesideTheFolderWithBackslashPathsAndLfLineEnds) {
+    TempFolder temp;
+    const std::string root = temp.str() + "\\" + ACCENTED;
+    make_dir(root);
+    make_dir(root + "\\sub");
+    make_file(root + "\\sub\\a.txt", 5);
+
+    const tarvok::ScanResult result = scan(root);
+    const tarvok::ExportOutcome outcome = tarvok::export_csv(result.root, root);
+    ASSERT_TRUE(outcome) << outcome.error().text;
+    EXPECT_EQ(outcome.value(), temp.str() + "\\tarvok-scan-export.csv");
+    EXPECT_EQ(read_all(outcome.value()),
+              "Path,Name,Type,Size (bytes)\n" + ACCENTED + "," + ACCENTED + ",Directory,5\n" +
+                  ACCENTED + "\\sub,sub,Directory,5\n" + ACCENTED + "\\sub\\a.txt,a.txt,File,5\n");
+}
+
+TEST(WindowsExport, AFolderThatIsGoneFailsWithTheSystemsMessage) {
+    TempFolder temp;
+    const tarvok::ExportOutcome outcome =
+        tarvok::export_csv(tarvok::make_root("x"), temp.str() + "\\missing\\x");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code.value(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(outcome.error().text, tarvok::os_error_message(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(WindowsErrors, SystemMessageThenTheCode) {
+    for (const int code : {ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND}) {
+        const std::string text = tarvok::os_error_message(code);
+        const std::string tail = " (os error " + std::to_string(code) + ")";
+        ASSERT_GT(text.size(), tail.size() + 3) << text;
+        EXPECT_TRUE(text.ends_with(tail)) << text;
+        const std::string message = text.substr(0, text.size() - tail.size());
+        EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(message.back(), ' ') << text;
+        EXPECT_NE(message, "Unknown error") << text;
+    }
+    EXPECT_TRUE(tarvok::is_permission_denied({ERROR_ACCESS_DENIED, std::system_category()}));
+    EXPECT_TRUE(tarvok::is_permission_denied({10013, std::system_category()}));
+    EXPECT_FALSE(tarvok::is_permission_denied({ERROR_FILE_NOT_FOUND, std::system_category()}));
+}
+
+}  // namespace

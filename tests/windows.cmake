@@ -1,0 +1,38 @@
+# The Windows build's tests, run under wine here: GoogleTest built with the cross compiler from
+# Debian's googletest sources, and the engine tests that need no POSIX system calls, with the
+# ones written for Windows alone. The window's tests and the real-window journey run from
+# scripts/test-windows.sh, which drives the program under wine and Xvfb.
+set(TARVOK_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "Debian's googletest sources")
+set(INSTALL_GTEST OFF)
+set(BUILD_GMOCK OFF)
+add_subdirectory(${TARVOK_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# The engine tests whose fixtures are made with POSIX calls stay with the Linux build.
+set(PORTABLE_TESTS file_node_test size_text_test treemap_layout_test path_rules_test)
+set(tests "")
+foreach(src ${CORE_TESTS})
+  get_filename_component(name ${src} NAME_WE)
+  if(name IN_LIST PORTABLE_TESTS OR name MATCHES "_windows_test$")
+    list(APPEND tests ${src})
+  endif()
+endforeach()
+add_executable(tarvok_core_tests ${tests})
+target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(tarvok_core_tests PRIVATE tarvok_core gtest_main tarvok_warnings)
+# Listed when ctest runs rather than at build time, so that a build needs no wine.
+gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES LABELS core)
+
+# The program with its record of where widgets were laid out, as the Linux window tests use it,
+# for the journey under wine (tests/wine/journey_test.sh).
+if(TARVOK_BUILD_GUI)
+  add_executable(tarvok-scan-probed ${CMAKE_CURRENT_SOURCE_DIR}/window/probed_main.cpp)
+  target_link_libraries(tarvok-scan-probed PRIVATE tarvok_gui tarvok_warnings)
+  set_target_properties(tarvok-scan-probed PROPERTIES WIN32_EXECUTABLE ON)
+endif()
+if(TARVOK_BUILD_GUI)
+  add_test(NAME wine_journey
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
+            $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)
+  set_tests_properties(wine_journey PROPERTIES LABELS window TIMEOUT 600 RUN_SERIAL ON)
+endif()

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# journey_test.sh PROBED_EXE ARTIFACTS_DIR: the Windows program in a real window, under wine
+# and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
+# directory, Go Up, Export CSV and compare the file with what the Linux program writes for the
+# same tree (tests/window/results_test.sh checks that byte for byte; here only the separators
+# may differ), then close the window. WINEPREFIX must name a prepared prefix
+# (scripts/test-windows.sh makes one). Screenshots go to ARTIFACTS_DIR.
+set -euo pipefail
+exe="$1"
+artifacts="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+bin=""  # the program is started by launch_under_wine below, not by lib.sh's launch
+source "$here/../window/lib.sh"
+use_display
+export WINEDEBUG=-all
+
+fixture="$work/fixture"
+data="$fixture/données"
+mkdir -p "$data/写真" "$data/docs" "$data/void"
+file_of() { head -c "$2" /dev/zero >"$data/$1"; }
+file_of 写真/b.jpg 5000
+file_of 写真/ä.jpg 3000
+file_of vidéo.mkv 6000
+file_of docs/отчёт.pdf 4000
+file_of Zeta.txt 1000
+file_of "a,b.txt" 1000
+file_of .hidden 9999
+expected="$work/expected.csv"
+cat >"$expected" <<'CSV'
+Path,Name,Type,Size (bytes)
+données,données,Directory,20000
+données/写真,写真,Directory,8000
+données/写真/b.jpg,b.jpg,File,5000
+données/写真/ä.jpg,ä.jpg,File,3000
+données/vidéo.mkv,vidéo.mkv,File,6000
+données/docs,docs,Directory,4000
+données/docs/отчёт.pdf,отчёт.pdf,File,4000
+données/Zeta.txt,Zeta.txt,File,1000
+"données/a,b.txt","a,b.txt",File,1000
+données/void,void,Directory,0
+CSV
+export_file="$fixture/tarvok-scan-export.csv"
+# The widget record is written by the Windows program, which names files the Windows way.
+TARVOK_WIDGET_FILE="$(winepath -w "$widgets")"
+export TARVOK_WIDGET_FILE
+
+# The window is found by its title: this X server runs nothing else.
+launch_under_wine() {
+    rm -f "$widgets"
+    wine "$exe" "$(winepath -w "$1")" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for 60 xdotool search --onlyvisible --name '^tarvok-scan$' >/dev/null ||
+        fail "window did not appear: $(cat "$work/app.log")"
+    main_window="$(xdotool search --onlyvisible --name '^tarvok-scan$' | head -1)"
+    eval "$(xdotool getwindowgeometry --shell "$main_window")"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+    [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 700 ] || fail "window is ${win_w}x${win_h}"
+    wait_for 60 drawn || fail "window was never drawn"
+}
+
+WHOLE="1000x700+0+0"
+location_bar() {
+    local r
+    r="$(widget_rect location)" || fail "no location bar"
+    set -- $r
+    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
+}
+treemap_drawn() {
+    shows treemap_area || return 1
+    # shellcheck disable=SC2046
+    [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
+}
+
+echo "== scan"
+launch_under_wine "$data"
+rest_pointer
+shot wine-ready "$WHOLE"
+start_scan
+rest_pointer
+wait_for 60 treemap_drawn || fail "no treemap after the scan"
+sleep 0.5
+LOCATION_BAR="$(location_bar)"
+shot wine-result "$WHOLE"
+shot wine-root-location "$LOCATION_BAR"
+
+echo "== a double click on a directory enters it"
+entered() { differs_from wine-root-location "$LOCATION_BAR"; }
+for _ in 1 2 3 4 5; do
+    double_click_widget "row 0"
+    wait_for 3 entered && break
+done
+entered || fail "location did not change"
+rest_pointer
+sleep 0.5
+shot wine-entered "$WHOLE"
+
+echo "== Go Up returns to the root"
+click_widget "Go Up"
+rest_pointer
+wait_for 10 looks_like wine-result "$WHOLE" || fail "Go Up did not bring back the root view"
+
+echo "== Export CSV writes the whole tree, as on Linux but for the separators"
+rm -f "$export_file"
+export_csv
+wait_for 20 test -s "$export_file" || fail "no export file"
+wait_for 10 shows OK || fail "no message after the export"
+shot wine-exported "$WHOLE"
+grep -q / "$export_file" && fail "the Windows export has a forward slash"
+tr '\\' / <"$export_file" | cmp "$expected" - || {
+    tr '\\' / <"$export_file" | diff "$expected" - >&2 || true
+    fail "export differs from the Linux program's"
+}
+click_widget OK
+rest_pointer
+
+echo "== closing the window ends the program"
+python3 "$here/../window/close_window.py" "$main_window"
+wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
+set +e
+wait "$app_pid"
+rc=$?
+set -e
+app_pid=""
+[ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+echo "PASS"
