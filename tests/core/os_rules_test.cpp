@@ -153,7 +153,8 @@ TEST(WindowsListing, LinksAndJunctionsAreNeverWalked) {
         {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, tarvok::TAG_MOUNT_POINT, false},
         {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, tarvok::TAG_SYMLINK, false},
         {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, TAG_CLOUD, true},
-        {ATTRIBUTE_REPARSE_POINT, tarvok::TAG_SYMLINK, false},  // a link to a file
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, 0, false},  // tag left out: a link
+        {ATTRIBUTE_REPARSE_POINT, tarvok::TAG_SYMLINK, false},      // a link to a file
         {0, 0, false},
         // The tag means nothing without the reparse attribute (the field is reused).
         {ATTRIBUTE_DIRECTORY, tarvok::TAG_MOUNT_POINT, true},

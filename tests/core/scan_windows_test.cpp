@@ -68,13 +68,6 @@ tarvok::ScanResult scan(const std::string& path) {
     return std::move(result).value();
 }
 
-const tarvok::FileNode* child(const tarvok::FileNode& node, const std::string& name) {
-    for (const tarvok::FileNode& c : node.children) {
-        if (c.name == name) return &c;
-    }
-    return nullptr;
-}
-
 const std::string CJK = "\xE6\x96\x87\xE4\xBB\xB6";  // two CJK characters
 const std::string EMOJI = "\xF0\x9F\x98\x80";        // beyond the BMP: a surrogate pair
 const std::string ACCENTED = "\xC3\xA9t\xC3\xA9";    // two accented letters
@@ -132,6 +125,32 @@ TEST(WindowsScan, DeepTreePastTheOldPathLimitIsScannedWhole) {
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->children.size(), 1u);
     EXPECT_EQ(node->children[0].path_text(), path + "\\bottom.dat");
+}
+
+// Where the system lets this process make a link (Windows in developer mode, or as an
+// administrator); the rule itself is checked in os_rules_test on every system.
+TEST(WindowsScan, ALinkToADirectoryIsAFileAndNotFollowed) {
+    TempFolder temp;
+    const std::string root = temp.str() + "\\linked";
+    make_dir(root);
+    make_dir(root + "\\target");
+    make_file(root + "\\target\\big.bin", 7000);
+    const std::wstring link = tarvok::long_path(root + "\\link");
+    const std::wstring target = tarvok::long_path(root + "\\target");
+    const bool made = CreateSymbolicLinkW(
+        link.c_str(), target.c_str(),
+        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    // Wine 8 answers success and makes nothing.
+    if (!made || GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "this system makes no symbolic links for this process";
+    }
+    const tarvok::ScanResult result = scan(root);
+    EXPECT_EQ(result.root.size, 7000u);  // the target once, through its own name
+    ASSERT_EQ(result.root.children.size(), 2u);
+    const tarvok::FileNode& link_node = result.root.children[1];
+    EXPECT_EQ(link_node.name, "link");
+    EXPECT_FALSE(link_node.is_dir);
+    EXPECT_TRUE(link_node.children.empty());
 }
 
 TEST(WindowsScan, DriveRootIsNamedDot) {

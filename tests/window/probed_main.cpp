@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -43,10 +44,12 @@ void write(ProbeFile& file) {
     const std::string partial = file.path + ".partial";
     if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
         const bool complete = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (std::fclose(f) == 0 && complete &&
-            std::rename(partial.c_str(), file.path.c_str()) == 0) {
-            file.written = std::move(text);
-        }
+        if (std::fclose(f) != 0 || !complete) return;
+        // std::filesystem's rename replaces an existing file on Windows too; std::rename
+        // does not there.
+        std::error_code error;
+        std::filesystem::rename(partial, file.path, error);
+        if (!error) file.written = std::move(text);
     }
 }
 
