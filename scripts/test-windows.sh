@@ -23,6 +23,6 @@ fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
 # One wine server for every test program, rather than one started and stopped per program.
-wineserver -p
+wineserver -p 2>/dev/null || true  # one may already be running for this prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -3,10 +3,12 @@
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit and headless tests
 #   tsan     TSan: the engine, and the application's scan and free threads
+#   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
+#            through the real window, under wine (scripts/test-windows.sh)
 # Every stage runs even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --windows
 jobs="$(nproc)"
 build() { "$root/scripts/build.sh" "$@" -DTARVOK_WARNINGS_AS_ERRORS=ON; }
 run_tests() { ctest --test-dir "$@" --output-on-failure -j "$jobs"; }
@@ -36,8 +38,12 @@ tsan() {
     return $status
 }
 
+windows() {
+    "$root/scripts/test-windows.sh" "$root/build-windows"
+}
+
 failed=()
-for stage in release asan tsan; do
+for stage in release asan tsan windows; do
     echo "== $stage"
     "$stage" || failed+=("$stage")
 done

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "flag_wait.hpp"
+
 namespace tarvok {
 namespace {
 
@@ -58,8 +60,7 @@ void DirWalker::list(DirJob& job, std::vector<char>& buffer) {
     list_directory(job, buffer);
     if (job.chunk_count > 1)
         push(std::vector<Task>(job.chunk_count - 1, Task{job.shared_from_this(), false}));
-    job.listed.store(true, std::memory_order_release);
-    job.listed.notify_all();
+    raise_and_wake(job.listed);
 }
 
 bool DirWalker::help(DirJob& job) {
@@ -72,8 +73,7 @@ bool DirWalker::help(DirJob& job) {
     for (auto it = found.rbegin(); it != found.rend(); ++it)
         tasks.push_back({std::move(*it), true});
     push(std::move(tasks));
-    job.chunk_done[chunk].store(true, std::memory_order_release);
-    job.chunk_done[chunk].notify_all();
+    raise_and_wake(job.chunk_done[chunk]);
     if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
     return true;
 }
@@ -96,13 +96,12 @@ void DirWalker::await_listing(DirJob& job) {
         list(job, consumer_buffer_);
         return;
     }
-    while (!job.listed.load(std::memory_order_acquire))
-        job.listed.wait(false, std::memory_order_acquire);
+    wait_until_raised(job.listed);
 }
 
 void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
     while (!job.chunk_done[chunk].load(std::memory_order_acquire)) {
-        if (!help(job)) job.chunk_done[chunk].wait(false, std::memory_order_acquire);
+        if (!help(job)) wait_until_raised(job.chunk_done[chunk]);
     }
 }
 
