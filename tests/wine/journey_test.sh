@@ -3,7 +3,7 @@
 # and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
 # directory, Go Up, Export CSV and compare the file with what the Linux program writes for the
 # same tree (tests/window/results_test.sh checks that byte for byte; here only the separators
-# may differ), then close the window. WINEPREFIX must name a prepared prefix
+# may differ), then close the window; then close it again in the middle of a scan. WINEPREFIX must name a prepared prefix
 # (scripts/test-windows.sh makes one). Screenshots go to ARTIFACTS_DIR.
 set -euo pipefail
 exe="$1"
@@ -116,13 +116,27 @@ tr '\\' / <"$export_file" | cmp "$expected" - || {
 click_widget OK
 rest_pointer
 
+# Closing ends the process at once, whatever its threads are doing.
+close_and_expect_prompt_exit() {
+    python3 "$here/../window/close_window.py" "$main_window"
+    wait_for 5 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
+    set +e
+    wait "$app_pid"
+    local rc=$?
+    set -e
+    app_pid=""
+    [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+}
+
 echo "== closing the window ends the program"
-python3 "$here/../window/close_window.py" "$main_window"
-wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
-set +e
-wait "$app_pid"
-rc=$?
-set -e
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+close_and_expect_prompt_exit
+
+echo "== closing the window during a scan ends the program too"
+python3 "$here/../../scripts/make-bench-tree.py" "$work/many" 60000 >/dev/null
+launch_under_wine "$work/many"
+start_scan
+sleep 1
+shows treemap_area && fail "the scan ended before the window could be closed during it"
+shot wine-scanning "$WHOLE"
+close_and_expect_prompt_exit
 echo "PASS"
