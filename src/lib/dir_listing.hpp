@@ -10,19 +10,9 @@
 
 namespace tarvok {
 
-// An open directory handle, closed by its last holder: the listing that stats its entries and
-// every subdirectory not yet opened from it.
-class DirFd {
-public:
-    explicit DirFd(int fd) : fd_(fd) {}
-    DirFd(const DirFd&) = delete;
-    DirFd& operator=(const DirFd&) = delete;
-    ~DirFd();
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+// An open directory, closed by its last holder: the listing that reads its entries' metadata
+// and every subdirectory not yet opened from it. What it holds is the system's business.
+class DirHandle;
 
 enum class EntryKind : std::uint8_t {
     NeedsStat,  // a non-directory whose length is still to be read
@@ -33,7 +23,8 @@ enum class EntryKind : std::uint8_t {
 };
 
 struct DirEntry {
-    std::uint64_t value = 0;  // File: length; Failed: errno; Dir and Unknown: slot in `subdirs`
+    std::uint64_t value =
+        0;  // File: length; Failed: error number; Dir and Unknown: slot in `subdirs`
     std::uint32_t name_offset = 0;
     std::uint32_t name_length = 0;
     EntryKind kind = EntryKind::NeedsStat;
@@ -47,14 +38,14 @@ inline constexpr std::size_t CHUNK_ENTRIES = 256;
 // entries, subdirs) is written by the thread that claims it before `listed` is raised; each
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
 struct DirJob : std::enable_shared_from_this<DirJob> {
-    std::string name;               // raw bytes; for the root, the whole root path
-    std::shared_ptr<DirFd> parent;  // null for the root; dropped once this one is open
+    std::string name;                   // raw bytes; for the root, the whole root path
+    std::shared_ptr<DirHandle> parent;  // null for the root; dropped once this one is open
 
-    std::shared_ptr<DirFd> fd;  // dropped when the last chunk is done
-    std::string names;          // raw names, each followed by a NUL
+    std::shared_ptr<DirHandle> handle;  // dropped when the last chunk is done
+    std::string names;                  // raw names, each followed by a NUL
     std::vector<DirEntry> entries;
     std::vector<std::shared_ptr<DirJob>> subdirs;
-    int read_error = 0;        // errno of a failed read after the directory was opened
+    int read_error = 0;        // error number of a failed read after the directory was opened
     bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same
 
     std::size_t chunk_count = 0;
@@ -67,6 +58,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     [[nodiscard]] std::string_view entry_name(const DirEntry& e) const {
         return {names.data() + e.name_offset, e.name_length};
     }
+    // Adds an entry the listing found, unless it is hidden.
+    void add_entry(std::string_view entry_name, EntryKind kind);
     // Frees the listing once the consumer is done with it.
     void release_listing();
 };
@@ -76,7 +69,22 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
 void list_directory(DirJob& job, std::vector<char>& buffer);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
-// returned in name order.
-std::vector<std::shared_ptr<DirJob>> stat_chunk(DirJob& job, std::size_t chunk);
+// appended to `found` in name order.
+void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found);
+
+// What each system provides (dir_listing_<system>.cpp).
+namespace system_listing {
+
+// Opens `job`'s directory and adds every entry with the kind the listing tells; keeps the
+// handle in `job.handle` while metadata remains to be read. A directory that cannot be opened
+// is left without entries.
+void read_entries(DirJob& job, std::vector<char>& buffer);
+// Reads the metadata of an entry of kind NeedsStat or Unknown, through the job's handle.
+void read_metadata(const DirJob& job, DirEntry& entry);
+// A walk holds one handle per directory whose subdirectories are not yet opened; lets the
+// process hold as many as the system allows.
+void allow_many_handles();
+
+}  // namespace system_listing
 
 }  // namespace tarvok

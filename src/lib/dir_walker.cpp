@@ -1,7 +1,5 @@
 #include "dir_walker.hpp"
 
-#include <sys/resource.h>
-
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,20 +9,12 @@ namespace {
 
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 
-// Handles are held by directories whose subdirectories are not yet opened; a deep or bushy
-// tree can need many at once, so allow as many as the system lets this process have.
-void raise_handle_limit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 }  // namespace
 
 DirWalker::DirWalker(std::string_view root_path, unsigned threads)
-    : root_(std::make_shared<DirJob>()), consumer_buffer_(READ_BUFFER_BYTES) {
-    raise_handle_limit();
+    : root_(std::make_shared<DirJob>()) {
+    consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
+    system_listing::allow_many_handles();
     root_->name = std::string(root_path);
     for (unsigned i = 0; i < threads; ++i) {
         try {
@@ -45,7 +35,8 @@ DirWalker::~DirWalker() {
 }
 
 void DirWalker::run_worker() {
-    std::vector<char> buffer(READ_BUFFER_BYTES);
+    Scratch scratch;
+    scratch.buffer.resize(READ_BUFFER_BYTES);
     while (true) {
         Task task;
         {
@@ -56,40 +47,43 @@ void DirWalker::run_worker() {
             tasks_.pop_back();
         }
         if (!task.list) {
-            help(*task.job);
+            help(*task.job, scratch);
         } else if (!task.job->claimed.exchange(true, std::memory_order_acq_rel)) {
-            list(*task.job, buffer);
-            while (help(*task.job)) {
+            list(*task.job, scratch);
+            while (help(*task.job, scratch)) {
             }
         }
     }
 }
 
-void DirWalker::list(DirJob& job, std::vector<char>& buffer) {
-    list_directory(job, buffer);
-    if (job.chunk_count > 1)
-        push(std::vector<Task>(job.chunk_count - 1, Task{job.shared_from_this(), false}));
+void DirWalker::list(DirJob& job, Scratch& scratch) {
+    list_directory(job, scratch.buffer);
+    if (job.chunk_count > 1) {
+        scratch.tasks.assign(job.chunk_count - 1, Task{job.shared_from_this(), false});
+        push(scratch.tasks);
+    }
     job.listed.store(true, std::memory_order_release);
     job.listed.notify_all();
 }
 
-bool DirWalker::help(DirJob& job) {
+bool DirWalker::help(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunk_count) return false;
-    std::vector<std::shared_ptr<DirJob>> found = stat_chunk(job, chunk);
-    std::vector<Task> tasks;
-    tasks.reserve(found.size());
+    scratch.found.clear();
+    stat_chunk(job, chunk, scratch.found);
+    scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
-    for (auto it = found.rbegin(); it != found.rend(); ++it)
-        tasks.push_back({std::move(*it), true});
-    push(std::move(tasks));
+    for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
+        scratch.tasks.push_back({std::move(*it), true});
+    push(scratch.tasks);
     job.chunk_done[chunk].store(true, std::memory_order_release);
     job.chunk_done[chunk].notify_all();
-    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.fd.reset();
+    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
     return true;
 }
 
-void DirWalker::push(std::vector<Task> tasks) {
+// Moves `tasks` to the shared stack, leaving `tasks` empty.
+void DirWalker::push(std::vector<Task>& tasks) {
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
@@ -100,11 +94,12 @@ void DirWalker::push(std::vector<Task> tasks) {
     } else {
         wake_.notify_all();
     }
+    tasks.clear();
 }
 
 void DirWalker::await_listing(DirJob& job) {
     if (!job.claimed.exchange(true, std::memory_order_acq_rel)) {
-        list(job, consumer_buffer_);
+        list(job, consumer_scratch_);
         return;
     }
     while (!job.listed.load(std::memory_order_acquire))
@@ -113,7 +108,8 @@ void DirWalker::await_listing(DirJob& job) {
 
 void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
     while (!job.chunk_done[chunk].load(std::memory_order_acquire)) {
-        if (!help(job)) job.chunk_done[chunk].wait(false, std::memory_order_acquire);
+        if (!help(job, consumer_scratch_))
+            job.chunk_done[chunk].wait(false, std::memory_order_acquire);
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
         fs::create_directories(folder / "inner");
         for (int f = 0; f < 50; ++f) make_file(folder / ("f" + std::to_string(f)), 10 + d);
     }
-    std::vector<std::weak_ptr<const ChildList::Vector>> old_lists;
+    std::vector<ChildList::Watch> old_lists;
     for (int cycle = 0; cycle < 20; ++cycle) {
         scan(dir.path().string());
         ASSERT_EQ(current_root().children.size(), 20u);

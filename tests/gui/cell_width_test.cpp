@@ -120,7 +120,7 @@ TEST(CellWidth, WidestCellsOfADirectory) {
                                                 repeat(glyph, 41)};
         const CellWidth width;
         for (std::size_t n = 1; n <= std::size(sizes); ++n) {
-            auto& children = directory.children.mut();
+            const auto children = directory.children.mut();
             children.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 FileNode child;
