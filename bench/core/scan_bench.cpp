@@ -1,13 +1,31 @@
 // scan_bench FOLDER [THREADS]: one full scan (walk, tree, sizes, order), then
 //   files=N bytes=M seconds=S
-//   peak_rss_mib=R
+//   nodes=K peak_rss_mib=R bytes_per_node=B
+// where bytes_per_node is the process's peak resident memory over the nodes of the tree.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "scan.hpp"
+
+namespace {
+
+std::size_t count_nodes(const tarvok::FileNode& root) {
+    std::size_t nodes = 0;
+    std::vector<const tarvok::FileNode*> pending{&root};
+    while (!pending.empty()) {
+        const tarvok::FileNode* node = pending.back();
+        pending.pop_back();
+        ++nodes;
+        for (const tarvok::FileNode& child : node->children) pending.push_back(&child);
+    }
+    return nodes;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -26,10 +44,13 @@ int main(int argc, char** argv) {
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
+    const std::size_t nodes = count_nodes(result.value().root);
+    const double peak_bytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     std::printf("files=%llu bytes=%llu seconds=%.3f\n",
                 static_cast<unsigned long long>(progress.files_scanned.load()),
                 static_cast<unsigned long long>(result.value().root.size), took.count());
-    std::printf("peak_rss_mib=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("nodes=%zu peak_rss_mib=%.1f bytes_per_node=%.1f\n", nodes,
+                peak_bytes / (1024.0 * 1024.0), peak_bytes / static_cast<double>(nodes));
     std::fflush(stdout);
     // Freeing the tree is no part of a scan (the window keeps the result until New Scan, and
     // frees it off its thread then), so the process leaves without spending time on it.

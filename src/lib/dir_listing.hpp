@@ -23,10 +23,11 @@ enum class EntryKind : std::uint8_t {
 };
 
 struct DirEntry {
-    std::uint64_t value =
-        0;  // File: length; Failed: error number; Dir and Unknown: slot in `subdirs`
+    // File: length; Failed: error number; Dir and Unknown: slot in `subdirs`.
+    std::uint64_t value = 0;
+    std::uint64_t prefix = 0;  // the name's first 8 bytes as a number that orders as they do
     std::uint32_t name_offset = 0;
-    std::uint32_t name_length = 0;
+    std::uint16_t name_length = 0;  // names are at most a few hundred bytes on any system
     EntryKind kind = EntryKind::NeedsStat;
 };
 
@@ -58,6 +59,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     [[nodiscard]] std::string_view entry_name(const DirEntry& e) const {
         return {names.data() + e.name_offset, e.name_length};
     }
+    // Room for `count` more entries whose names take `name_bytes` bytes.
+    void reserve(std::size_t count, std::size_t name_bytes);
     // Adds an entry the listing found, unless it is hidden.
     void add_entry(std::string_view entry_name, EntryKind kind);
     // Frees the listing once the consumer is done with it.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "dir_listing.hpp"
@@ -68,11 +69,22 @@ void read_entries(DirJob& job, std::vector<char>& buffer) {
             job.read_error = errno;
             return;
         }
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += record->d_reclen;
-            job.add_entry(record->d_name, kind_of(record->d_type));
-        }
+        const auto records = [&](auto&& each) {
+            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+                const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                at += record->d_reclen;
+                each(*record);
+            }
+        };
+        std::size_t count = 0;
+        std::size_t name_bytes = 0;
+        records([&](const dirent64& record) {
+            ++count;
+            name_bytes += std::strlen(record.d_name);
+        });
+        job.reserve(count, name_bytes);
+        records(
+            [&](const dirent64& record) { job.add_entry(record.d_name, kind_of(record.d_type)); });
     }
 }
 
