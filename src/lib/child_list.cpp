@@ -254,25 +254,25 @@ void ChildList::Editor::clear() const {
     while (!empty()) pop_back();
 }
 
-void ChildList::Editor::sort_by_size(
-    std::vector<std::pair<std::uint64_t, std::uint32_t>>& scratch) const {
+void ChildList::Editor::sort_by_size(SortScratch& scratch) const {
     const std::size_t n = size();
     if (n < 2) return;
     FileNode* nodes = begin();
-    scratch.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) scratch[i] = {nodes[i].size, i};
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& order = scratch.order;
+    order.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = {nodes[i].size, i};
     // Ties broken by position: the same order a stable sort gives, from any sort.
-    std::sort(scratch.begin(), scratch.end(), [](const auto& a, const auto& b) {
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
     // Each cycle of the permutation moves through one spare node; a done place points to itself.
     for (std::uint32_t start = 0; start < n; ++start) {
-        if (scratch[start].second == start) continue;
+        if (order[start].second == start) continue;
         FileNode spare;
         relocate(spare, nodes[start]);
         std::uint32_t to = start;
         while (true) {
-            const std::uint32_t from = std::exchange(scratch[to].second, to);
+            const std::uint32_t from = std::exchange(order[to].second, to);
             if (from == start) {
                 relocate(nodes[to], spare);
                 break;
@@ -281,6 +281,28 @@ void ChildList::Editor::sort_by_size(
             to = from;
         }
     }
+    lay_out_names(*list_->block_, scratch.names);
+}
+
+// Rewrites the names kept in `block` in the order of its nodes: whoever reads a list in order,
+// as every view does, then reads its names in order too instead of all over the block.
+void ChildList::lay_out_names(Block& block, std::vector<char>& scratch) {
+    if (block.name_used == 0) return;
+    char* area = block.names();
+    scratch.resize(block.name_used);
+    std::size_t used = 0;
+    FileNode* nodes = block.nodes();
+    for (std::uint32_t i = 0; i < block.size; ++i) {
+        NodeName& name = nodes[i].name;
+        if (name.text_ < area || name.text_ >= area + block.name_used) continue;
+        const std::size_t length = name.size();
+        const std::size_t header = NodeName::stored_size(length) - length;
+        std::memcpy(scratch.data() + used, name.text_ - header, header + length);
+        name.text_ = area + used + header;
+        used += header + length;
+    }
+    std::memcpy(area, scratch.data(), used);
+    block.name_used = used;
 }
 
 void ChildList::Editor::set_directory(DirPath path) const {

@@ -37,9 +37,15 @@ void sort_and_number(DirJob& job) {
 
 }  // namespace
 
+// At least doubling, so that a directory read in many buffers is still copied a bounded number
+// of times.
 void DirJob::reserve(std::size_t count, std::size_t name_bytes) {
-    entries.reserve(entries.size() + count);
-    names.reserve(names.size() + name_bytes + count);
+    const std::size_t want_entries = entries.size() + count;
+    if (want_entries > entries.capacity()) {
+        entries.reserve(std::max(want_entries, 2 * entries.capacity()));
+    }
+    const std::size_t want_names = names.size() + name_bytes + count;
+    if (want_names > names.capacity()) names.reserve(std::max(want_names, 2 * names.capacity()));
 }
 
 void DirJob::add_entry(std::string_view entry_name, EntryKind kind) {

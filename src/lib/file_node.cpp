@@ -147,7 +147,7 @@ std::uint64_t compute_sizes(FileNode& node) {
 }
 
 void sort_by_size(FileNode& node) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> scratch;
+    ChildList::SortScratch scratch;
     std::vector<FileNode*> pending{&node};
     while (!pending.empty()) {
         FileNode* current = pending.back();

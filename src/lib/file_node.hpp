@@ -46,6 +46,11 @@ class ChildList {
 public:
     class Editor;
     class Watch;
+    // Reused from one sort to the next.
+    struct SortScratch {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        std::vector<char> names;
+    };
 
     ChildList() = default;
     ChildList(const ChildList& other) noexcept;
@@ -83,6 +88,7 @@ private:
     static void free_storage(Block* block) noexcept;
     static Block* clone(const Block& from);
     static void relocate(FileNode& to, FileNode& from) noexcept;
+    static void lay_out_names(Block& block, std::vector<char>& scratch);
     void grow(std::size_t more_nodes, std::size_t more_name_bytes, bool exact,
               BlockArena* arena = nullptr);
 
@@ -186,9 +192,9 @@ public:
     void pop_back() const;
     void clear() const;
 
-    // Orders the nodes largest first, equal sizes in their present order. `scratch` is reused
-    // from one call to the next.
-    void sort_by_size(std::vector<std::pair<std::uint64_t, std::uint32_t>>& scratch) const;
+    // Orders the nodes largest first, equal sizes in their present order, and lays the names
+    // kept in the list out in the same order.
+    void sort_by_size(SortScratch& scratch) const;
 
     // Sets the path of the directory the list belongs to.
     void set_directory(DirPath path) const;

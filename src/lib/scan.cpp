@@ -66,7 +66,7 @@ private:
     std::string raw_path_;  // on-disk bytes of the directory being read, for skipped entries
     std::vector<Frame> stack_;
     BlockArena* arena_;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sort_scratch_;
+    ChildList::SortScratch sort_scratch_;
     std::uint64_t files_ = 0;
     std::uint64_t entries_ = 0;
     bool path_pending_ = false;   // an entry was taken since the last publication
