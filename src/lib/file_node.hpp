@@ -2,20 +2,27 @@
 
 // Memory layout of a tree
 //
-// FileNode is 32 bytes: its name (one pointer), its size, its children (one pointer) and a few
-// bytes of bookkeeping. A directory's children live in one block of their own, allocated once
-// for the directory at its known size when scanned:
+// FileNode is 32 bytes: its name (one pointer), its size, its children (one pointer), is_dir and
+// its slot in the list that holds it. A directory's children live in one block of their own:
 //
-//     [ header 56 B | FileNode x capacity | names: length byte(s) + text, one after another ]
+//     [ header 56 B | FileNode x capacity | names: a length byte (5 from 128 bytes) + text ... ]
 //
 // The header holds a reference count, the counts, the directory's own path and a watch token
-// for caches. Blocks are shared between copies of a tree and cloned, one level at a time, on the
-// first write, so copying a whole tree for navigation is O(1). Names of a block's nodes are kept
-// in that block (a name assigned later gets a heap block of its own). Each node knows its slot
-// in its block, and the block knows its directory's path (DirPath: the directory's name linked
-// to its parent's path), so a node's full path is rebuilt on demand rather than stored. A file
-// or an empty directory has no block at all. Freeing a tree frees one block per directory,
-// walking them with an explicit stack so a deep chain never recurses.
+// for caches. A scan allocates each block once, at the directory's size, from an arena of whole
+// pages that goes back to the system when its last block is freed; blocks made or grown outside
+// a scan come from the heap. Blocks are shared between copies of a tree and cloned, one level
+// at a time, on the first write, so copying a whole tree for navigation is O(1).
+//
+// A node's name is kept in the block that holds the node, in the nodes' order once sorted, so
+// reading a list in order reads its names in order; a name assigned later, or one of a node
+// copied out, has a heap block of its own. No node stores its path: the block knows its
+// directory's path (DirPath, the directory's name linked to its parent's), and a node's slot
+// leads to its block, so the path is put together on demand. A file or an empty directory has
+// no block at all. Freeing a tree frees one block per directory, walking them with an explicit
+// stack so a deep chain never recurses.
+//
+// About 58 bytes a node on a scanned home-like tree: 32 for the node, its name with one length
+// byte, and per directory the header and a path link.
 
 #include <atomic>
 #include <cstddef>

@@ -129,8 +129,9 @@ TEST(Scan, MergesBelowPlainDirectoriesGiveTheSameTreeAsMeasuringAtTheEnd) {
 }
 
 // Names of 128 bytes and more are stored with a longer header than the listing's own, and
-// outgrow the room set aside for a directory's names; a directory copied out of the result, as
-// navigation does, keeps its whole subtree after the result is gone.
+// outgrow the room set aside for a directory's names, the more so when made text; a directory
+// copied out of the result, as navigation does, keeps its whole subtree after the result is
+// gone.
 TEST(Scan, LongNamesAndADirectoryCopiedOutOfTheResult) {
     TempDir dir;
     make_dir(dir / "long");
@@ -142,6 +143,11 @@ TEST(Scan, LongNamesAndADirectoryCopiedOutOfTheResult) {
     }
     make_dir(dir / "long/" + std::string(255, 'z'));
     make_file(dir / "long/" + std::string(255, 'z') + "/inner", 9);
+    // Two names that each read as 255 replacement characters, three bytes apiece: a directory,
+    // then a file that merges into it.
+    make_dir(dir / "long/" + std::string(255, '\xFE'));
+    make_file(dir / "long/" + std::string(255, '\xFE') + "/inner", 5);
+    make_file(dir / "long/" + std::string(255, '\xFF'), 6);
     const std::string expected = dump(scan_test::reference_scan(dir / "long"));
 
     tarvok::FileNode copy;
