@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "file_node.hpp"
@@ -29,12 +30,16 @@ void unref(WatchToken* token) noexcept {
     if (token != nullptr && token->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete token;
 }
 
+// Whether `text` lies in the names kept in `block` (std::less orders any two pointers).
+bool kept_in(const char* text, const ListBlock& block) {
+    const std::less<const char*> before;
+    return !before(text, block.names()) && before(text, block.names() + block.name_used);
+}
+
 // Where a name kept in `from` sits in `to`, which holds a copy of `from`'s name storage; names
 // kept elsewhere are left as they are.
 const char* moved_text(const char* text, const ListBlock& from, ListBlock& to) {
-    const char* begin = from.names();
-    if (text < begin || text >= begin + from.name_used) return text;
-    return to.names() + (text - begin);
+    return kept_in(text, from) ? to.names() + (text - from.names()) : text;
 }
 
 }  // namespace
@@ -294,7 +299,7 @@ void ChildList::lay_out_names(Block& block, std::vector<char>& scratch) {
     FileNode* nodes = block.nodes();
     for (std::uint32_t i = 0; i < block.size; ++i) {
         NodeName& name = nodes[i].name;
-        if (name.text_ < area || name.text_ >= area + block.name_used) continue;
+        if (!kept_in(name.text_, block)) continue;
         const std::size_t length = name.size();
         const std::size_t header = NodeName::stored_size(length) - length;
         std::memcpy(scratch.data() + used, name.text_ - header, header + length);
