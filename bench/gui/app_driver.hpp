@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../../tests/gui/headless.hpp"
-#include "measure.hpp"
 #include "app/scan_app.hpp"
+#include "measure.hpp"
 #include "views/widgets.hpp"
 
 namespace bench {

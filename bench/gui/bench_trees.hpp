@@ -25,7 +25,8 @@ inline std::string realistic_name(std::mt19937_64& rng, std::size_t i) {
     static constexpr std::array<const char*, 8> extensions = {".jpg", ".docx",   ".so",  ".png",
                                                               ".pdf", ".tar.gz", ".txt", ""};
     std::string name = stems[rng() % stems.size()];
-    name += "_" + std::to_string(i);
+    name += '_';
+    name += std::to_string(i);
     if (rng() % 5 == 0) name += " (copy of the copy of an older version)";
     return name + extensions[rng() % extensions.size()];
 }

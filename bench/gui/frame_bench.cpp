@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "../../tests/gui/headless.hpp"
-#include "bench_trees.hpp"
-#include "text/icons.hpp"
-#include "measure.hpp"
 #include "app/scan_app.hpp"
+#include "bench_trees.hpp"
+#include "measure.hpp"
+#include "text/icons.hpp"
 #include "views/widgets.hpp"
 
 namespace {

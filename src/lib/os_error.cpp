@@ -5,8 +5,11 @@
 namespace tarvok {
 
 std::string os_error_message(int error_number) {
-    return std::generic_category().message(error_number) + " (os error " +
-           std::to_string(error_number) + ")";
+    std::string text = std::generic_category().message(error_number);
+    text += " (os error ";
+    text += std::to_string(error_number);
+    text += ')';
+    return text;
 }
 
 }  // namespace tarvok

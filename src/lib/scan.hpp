@@ -42,7 +42,7 @@ struct ScanOptions {
 
 // Walks `root_path` in parallel and returns the measured tree, ordered largest first.
 Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanProgress& progress,
-                                              const ScanOptions& options = {});
+                                               const ScanOptions& options = {});
 
 // True for EACCES and EPERM.
 bool is_permission_denied(const std::error_code& error);

@@ -17,38 +17,12 @@
 
 #include "file_node.hpp"
 #include "scan.hpp"
+#include "temp_dir.hpp"
 #include "utf8.hpp"
 
 namespace scan_test {
 
-// A fresh folder under the system temp directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        // Memory-backed when there is such a place: removing a deep tree from a disk that
-        // discards freed blocks takes seconds.
-        struct stat shm {};
-        const bool in_memory = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
-        std::string pattern =
-            in_memory ? "/dev/shm/tarvok-scan-test-XXXXXX" : "/tmp/tarvok-scan-test-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        ::chmod(path_.c_str(), 0755);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        // rm walks by handles, so trees deeper than any path length go too.
-        const std::string command = "rm -rf -- '" + path_ + "'";
-        if (!path_.empty()) static_cast<void>(std::system(command.c_str()));
-    }
-    [[nodiscard]] const std::string& path() const { return path_; }
-    [[nodiscard]] std::string operator/(std::string_view relative) const {
-        return path_ + "/" + std::string(relative);
-    }
-
-private:
-    std::string path_;
-};
+using TempDir = tarvok::testing::TempDir;
 
 inline void make_file(const std::string& path, std::uint64_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

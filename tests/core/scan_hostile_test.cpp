@@ -81,22 +81,22 @@ TEST(ScanSpecialFiles, AreMeasuredByTheirOwnMetadataAndNeverOpenedOrFollowed) {
     ASSERT_EQ(::symlink("loop_b", (dir / "loop_a").c_str()), 0);
     ASSERT_EQ(::symlink("loop_a", (dir / "loop_b").c_str()), 0);
     ASSERT_EQ(::symlink(".", (dir / "sub/here").c_str()), 0);
-    ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "sub/top").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.str().c_str(), (dir / "sub/top").c_str()), 0);
     ASSERT_EQ(::symlink("/proc", (dir / "proc").c_str()), 0);
     make_file(dir / "sub/plain", 11);
 
-    OpenWatch watch({dir.path(), dir / "sub"});
+    OpenWatch watch({dir.str(), dir / "sub"});
     ASSERT_TRUE(watch.ready());
     tarvok::ScanProgress progress;
-    const tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+    const tarvok::ScanResult result = scan_test::scan(dir.str(), progress);
 
     EXPECT_EQ(watch.opened_non_directories(), std::vector<std::string>{});
     // Each special file is one file node with the length its own metadata gives (a link's is
     // the length of its target text), exactly as reading the folder by hand finds it.
-    EXPECT_EQ(scan_test::dump(result.root), scan_test::dump(scan_test::reference_scan(dir.path())));
+    EXPECT_EQ(scan_test::dump(result.root), scan_test::dump(scan_test::reference_scan(dir.str())));
     EXPECT_EQ(progress.files_scanned.load(), devices ? 11u : 9u);
     EXPECT_TRUE(result.skipped_entries.empty());
-    const std::uint64_t link_texts = 6 + 6 + 1 + dir.path().size() + 5;
+    const std::uint64_t link_texts = 6 + 6 + 1 + dir.str().size() + 5;
     EXPECT_EQ(result.root.size, 11 + link_texts);
 }
 
@@ -177,7 +177,7 @@ TEST(ScanChangingTree, DropsWhatVanishesAndKeepsEveryTotalTheSumOfWhatWasInserte
     const Churner churner(dir / "churn");
     for (int round = 0; round < 25; ++round) {
         tarvok::ScanProgress progress;
-        const tarvok::ScanResult result = scan_test::scan(dir.path(), progress, 2);
+        const tarvok::ScanResult result = scan_test::scan(dir.str(), progress, 2);
         std::uint64_t bytes = 0;
         bool sizes_add_up = true;
         const std::uint64_t files = files_in(result.root, bytes, sizes_add_up);

@@ -44,7 +44,7 @@ TEST(ScanPermissions, RecordsDeniedFilesAndDropsUnlistableDirectories) {
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0700), 0);
     ASSERT_EQ(::chmod((dir / "noexec").c_str(), 0744), 0);
 
-    const std::string& p = dir.path();
+    const std::string& p = dir.str();
     const std::string expected =
         "D 5 [" + tarvok::root_name(p) + "] " + p + "\n" +  //
         "  D 5 [open] " + p + "/open\n" +                   //

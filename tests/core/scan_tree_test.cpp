@@ -48,9 +48,9 @@ TEST(Scan, BuildsTheExactOrderedTree) {
     ASSERT_EQ(::symlink("readme.txt", (dir / "link_file").c_str()), 0);
 
     tarvok::ScanProgress progress;
-    const tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+    const tarvok::ScanResult result = scan_test::scan(dir.str(), progress);
 
-    const std::string& p = dir.path();
+    const std::string& p = dir.str();
     const std::string name = tarvok::root_name(p);
     EXPECT_EQ(dump(result.root),
               "D 226 [" + name + "] " + p + "\n" + "  D 203 [sub] " + p + "/sub\n" +
@@ -79,9 +79,9 @@ TEST(Scan, KeepsOddNamesAndMergesNamesThatReadTheSame) {
     make_file(dir / "y\xfe/w", 2);
     make_file(dir / "y\xff", 9);
 
-    const tarvok::ScanResult result = scan_test::scan(dir.path());
+    const tarvok::ScanResult result = scan_test::scan(dir.str());
 
-    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.path())));
+    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.str())));
     std::vector<std::string> names;
     for (const tarvok::FileNode& child : result.root.children) names.push_back(child.name);
     const std::vector<std::string> expected{"y\uFFFD",      "x\uFFFD",         ".\uFFFD",
@@ -96,7 +96,7 @@ TEST(Scan, KeepsOddNamesAndMergesNamesThatReadTheSame) {
     EXPECT_TRUE(x.is_dir);
     EXPECT_EQ(x.size, 7u);
     ASSERT_EQ(x.children.size(), 1u);
-    EXPECT_EQ(x.children[0].path_text(), dir.path() + "/x\uFFFD/z");
+    EXPECT_EQ(x.children[0].path_text(), dir.str() + "/x\uFFFD/z");
 }
 
 // Directories are measured and ordered as they are left, except where a later entry can still
@@ -118,9 +118,9 @@ TEST(Scan, MergesBelowPlainDirectoriesGiveTheSameTreeAsMeasuringAtTheEnd) {
     make_file(dir / "settled/a", 1);
     make_file(dir / "settled/b", 2);
 
-    const tarvok::ScanResult result = scan_test::scan(dir.path());
+    const tarvok::ScanResult result = scan_test::scan(dir.str());
 
-    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.path())));
+    EXPECT_EQ(dump(result.root), dump(scan_test::reference_scan(dir.str())));
     // m ends a directory (50), n a file keeping its own length (7): "plain" holds
     // 50 + 7 + 10 + 20.
     const tarvok::FileNode& plain = result.root.children[0];
@@ -181,7 +181,7 @@ TEST_P(ScanRoot, TreatsTheRootAsDocumented) {
     const tarvok::ScanResult result = scan_test::scan(root);
     std::string expected = GetParam().expected;
     for (std::size_t at; (at = expected.find('@')) != std::string::npos;) {
-        expected.replace(at, 1, dir.path());
+        expected.replace(at, 1, dir.str());
     }
     EXPECT_EQ(dump(result.root), expected);
 }
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scan, WalksAChainOfTenThousandDirectories) {
     constexpr int DEPTH = 10000;
     TempDir dir;
-    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(dir.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; i < DEPTH && fd >= 0; ++i) {
         ::mkdirat(fd, "d", 0755);
         const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -218,7 +218,7 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     const std::size_t handles_before = open_handles();
     tarvok::ScanProgress progress;
     const bool ran = tarvok::testing::run_on_small_stack([&] {
-        tarvok::ScanResult result = scan_test::scan(dir.path(), progress);
+        tarvok::ScanResult result = scan_test::scan(dir.str(), progress);
         const tarvok::FileNode copy = result.root;
         result = {};
         const tarvok::FileNode* node = &copy;
@@ -231,7 +231,7 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
         }
         EXPECT_EQ(depth, DEPTH + 1);
         EXPECT_EQ(node->name, "leaf");
-        EXPECT_EQ(node->path_text().size(), dir.path().size() + 2 * DEPTH + 5);
+        EXPECT_EQ(node->path_text().size(), dir.str().size() + 2 * DEPTH + 5);
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(open_handles(), handles_before);
@@ -254,7 +254,9 @@ std::uint64_t make_generated_tree(const TempDir& dir) {
         ++files;
     }
     for (int a = 0; a < 12; ++a) {
-        const std::string level1 = dir / ("d" + std::to_string(a));
+        std::string level1_name = "d";
+        level1_name += std::to_string(a);
+        const std::string level1 = dir / level1_name;
         make_dir(level1);
         for (int b = 0; b < 6; ++b) {
             const std::string level2 = level1 + "/e" + std::to_string(b);
@@ -272,11 +274,11 @@ std::uint64_t make_generated_tree(const TempDir& dir) {
 TEST(Scan, ParallelScansMatchOneThreadAndTheInsertOperations) {
     TempDir dir;
     const std::uint64_t files = make_generated_tree(dir);
-    const std::string expected = dump(scan_test::reference_scan(dir.path()));
+    const std::string expected = dump(scan_test::reference_scan(dir.str()));
     const std::size_t handles_before = open_handles();
     for (const unsigned threads : {1u, 2u, 8u}) {
         tarvok::ScanProgress progress;
-        const tarvok::ScanResult result = scan_test::scan(dir.path(), progress, threads);
+        const tarvok::ScanResult result = scan_test::scan(dir.str(), progress, threads);
         EXPECT_EQ(dump(result.root), expected) << threads << " threads";
         EXPECT_EQ(progress.files_scanned.load(), files) << threads << " threads";
     }

@@ -18,7 +18,8 @@ std::vector<FileNode> nodes(const std::vector<std::uint64_t>& sizes) {
     std::vector<FileNode> out;
     for (const std::uint64_t size : sizes) {
         FileNode n;
-        n.name = "n" + std::to_string(out.size());
+        n.name = "n";
+        n.name += std::to_string(out.size());
         n.size = size;
         n.is_dir = out.size() % 2 == 1;
         out.push_back(std::move(n));

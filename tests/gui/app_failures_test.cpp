@@ -11,9 +11,9 @@
 #include <imgui_internal.h>
 
 #include "../core/as_nobody.hpp"
-#include "../core/temp_dir.hpp"
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -159,7 +159,11 @@ TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
     for (int d = 0; d < 20; ++d) {
         const fs::path folder = dir.path() / ("d" + std::to_string(d));
         fs::create_directories(folder / "inner");
-        for (int f = 0; f < 50; ++f) make_file(folder / ("f" + std::to_string(f)), 10 + d);
+        for (int f = 0; f < 50; ++f) {
+            fs::path file = folder / "f";
+            file += std::to_string(f);
+            make_file(file, 10 + d);
+        }
     }
     std::vector<ChildList::Watch> old_lists;
     for (int cycle = 0; cycle < 20; ++cycle) {

@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "headless.hpp"
-#include "text/icons.hpp"
-#include "result_fixture.hpp"
 #include "app/scan_app.hpp"
+#include "headless.hpp"
+#include "result_fixture.hpp"
+#include "temp_dir.hpp"
+#include "text/icons.hpp"
 #include "views/widgets.hpp"
 
 namespace app_test {
@@ -38,31 +39,12 @@ inline const std::string TRY_AGAIN = label(icon::TRY_AGAIN, "Try Again");
 inline const std::string EXPORT_FAILED = std::string(icon::ERROR) + " Export failed:\n";
 inline const std::string EXPORT_DONE = std::string(icon::EXPORT_SUCCESS) + " Export successful!";
 
-// A directory of its own under the system's temporary directory, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("tarvok-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using TempDir = tarvok::testing::TempDir;
 
-    [[nodiscard]] const fs::path& path() const { return path_; }
-    void write(const std::string& name, std::size_t bytes) const {
-        std::ofstream(path_ / name) << std::string(bytes, 'x');
-    }
-
-private:
-    fs::path path_;
-};
+// A file of `bytes` bytes named `name` in `dir`.
+inline void write_file(const TempDir& dir, const std::string& name, std::size_t bytes) {
+    std::ofstream(dir.path() / name) << std::string(bytes, 'x');
+}
 
 inline FileNode tree_with_children(
     const std::vector<std::pair<std::string, std::uint64_t>>& files) {

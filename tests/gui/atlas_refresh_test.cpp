@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "text/glyph_atlas.hpp"
-#include "headless.hpp"
-#include "text/icons.hpp"
 #include "app/scan_app.hpp"
+#include "headless.hpp"
+#include "text/glyph_atlas.hpp"
+#include "text/icons.hpp"
 
 namespace {
 

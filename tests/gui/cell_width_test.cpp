@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "headless.hpp"
+#include "size_text.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/fonts.hpp"
-#include "headless.hpp"
-#include "size_text.hpp"
 
 namespace {
 

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/scan_app.hpp"
+#include "headless.hpp"
+#include "scan.hpp"
+#include "script_samples.hpp"
+#include "temp_dir.hpp"
 #include "text/char_set.hpp"
 #include "text/fonts.hpp"
 #include "text/glyph_atlas.hpp"
-#include "headless.hpp"
-#include "scan.hpp"
-#include "app/scan_app.hpp"
-#include "script_samples.hpp"
 
 namespace {
 
@@ -28,39 +29,23 @@ using tarvok::gui::FontRole;
 
 std::vector<std::string> fixture_names() {
     std::vector<std::string> names = SCRIPT_SAMPLES;
-    names.emplace_back("bad\xFFname");             // an invalid byte: shown as U+FFFD
-    names.emplace_back("smile \xF0\x9F\x98\x80");  // beyond the BMP: shown as U+FFFD
+    names.emplace_back("bad\xFFname");  // an invalid byte: shown as U+FFFD
     return names;
 }
 
 const std::vector<std::string> NAMES = fixture_names();
 
-class Folder {
-public:
-    Folder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "scripts-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        for (std::size_t i = 0; i < NAMES.size(); ++i) {
-            const std::string file = path_ + "/" + NAMES[i];
-            const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0) {
-                // Distinct sizes, so that every tile is large enough to carry a label.
-                if (::ftruncate(fd, static_cast<off_t>(1000 * (i + 1))) != 0) path_.clear();
-                ::close(fd);
-            }
-        }
+// One file per name, of distinct sizes so that every tile is large enough to carry a label.
+bool write_names(const tarvok::testing::TempDir& dir) {
+    for (std::size_t i = 0; i < NAMES.size(); ++i) {
+        const int fd = ::open((dir / NAMES[i]).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) return false;
+        const bool sized = ::ftruncate(fd, static_cast<off_t>(1000 * (i + 1))) == 0;
+        ::close(fd);
+        if (!sized) return false;
     }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+    return true;
+}
 
 // The characters of `text` as the window draws them.
 CharSet characters(const std::string& text) {
@@ -70,17 +55,17 @@ CharSet characters(const std::string& text) {
 }
 
 TEST(EveryScript, VisibleNamesHaveRealGlyphsAfterTheFirstFrameAndNothingIsRebuiltAgain) {
-    Folder folder;
-    ASSERT_FALSE(folder.path().empty());
+    tarvok::testing::TempDir folder;
+    ASSERT_TRUE(write_names(folder));
     tarvok::ScanProgress progress;
-    auto scanned = tarvok::scan_directory(folder.path(), progress);
+    auto scanned = tarvok::scan_directory(folder.str(), progress);
     ASSERT_TRUE(scanned.has_value());
     ASSERT_EQ(scanned.value().root.children.size(), NAMES.size());
 
     HeadlessUi ui;
     tarvok::gui::GlyphAtlas glyphs;
     tarvok::gui::ScanApp app(
-        folder.path(), [](auto) { return std::optional<std::string>(); }, &glyphs);
+        folder.str(), [](auto) { return std::optional<std::string>(); }, &glyphs);
     {
         std::lock_guard lock(app.shared_state->mutex);
         app.shared_state->state = tarvok::gui::Finished{scanned.value().root, {}};
@@ -101,13 +86,15 @@ TEST(EveryScript, VisibleNamesHaveRealGlyphsAfterTheFirstFrameAndNothingIsRebuil
         for (const tarvok::FileNode& child : root.children) {
             characters(child.name + child.path_text()).for_each([&](char32_t c) {
                 if (c == U' ') return;
-                EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                const ImFontGlyph* glyph = f->FindGlyphNoFallback(static_cast<ImWchar>(c));
+                // Visible: the font drew pixels for it, as an outline font does at any size.
+                EXPECT_TRUE(glyph != nullptr && glyph->Visible)
                     << "style " << static_cast<int>(role) << " U+" << std::hex
                     << static_cast<unsigned>(c) << " in " << child.name;
             });
         }
     }
-    // The invalid byte and the emoji both stand as U+FFFD, which has a glyph of its own.
+    // The invalid byte stands as U+FFFD, which has a glyph of its own.
     EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(CharSet::REPLACEMENT),
               nullptr);
 

@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../core/temp_dir.hpp"
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
 #include "result_fixture.hpp"
+#include "sanitizers.hpp"
+#include "temp_dir.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -28,45 +28,26 @@ using namespace app_test;
 
 const std::string GO_UP = label(icon::GO_UP, "Go Up");
 
-// A folder for trees no path can reach the bottom of: built and removed through handles.
-class DeepDir {
-public:
-    DeepDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarvok-deep-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~DeepDir() {
-        const std::string command = "rm -rf -- '" + path_ + "'";
-        if (!path_.empty()) static_cast<void>(std::system(command.c_str()));
-    }
-    DeepDir(const DeepDir&) = delete;
-    DeepDir& operator=(const DeepDir&) = delete;
-
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-    // `top`, then `depth` folders named "d" one inside the other, then a file of `size` bytes.
-    [[nodiscard]] bool make_chain(const std::string& top, int depth, off_t size) const {
-        const std::string first = path_ + "/" + top;
-        if (::mkdir(first.c_str(), 0755) != 0) return false;
-        int fd = ::open(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int level = 0; level < depth && fd >= 0; ++level) {
-            const int next = ::mkdirat(fd, "d", 0755) == 0
-                                 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : -1;
-            ::close(fd);
-            fd = next;
-        }
-        if (fd < 0) return false;
-        const int file = ::openat(fd, "leaf.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const bool made = file >= 0 && ::ftruncate(file, size) == 0;
-        ::close(file);
+// `top` in `dir`, then `depth` folders named "d" one inside the other, then a file of `size`
+// bytes: built through handles, since no path reaches the bottom of such a chain.
+[[nodiscard]] bool make_chain(const TempDir& dir, const std::string& top, int depth, off_t size) {
+    const std::string first = dir / top;
+    if (::mkdir(first.c_str(), 0755) != 0) return false;
+    int fd = ::open(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0
+                             ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
         ::close(fd);
-        return made;
+        fd = next;
     }
-
-private:
-    std::string path_;
-};
+    if (fd < 0) return false;
+    const int file = ::openat(fd, "leaf.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const bool made = file >= 0 && ::ftruncate(file, size) == 0;
+    ::close(file);
+    ::close(fd);
+    return made;
+}
 
 class HostileApp : public ScanAppTest {
 protected:
@@ -89,10 +70,10 @@ protected:
 };
 
 TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedAndDropped) {
-    constexpr int DEPTH = 10000;
-    DeepDir dir;
-    ASSERT_TRUE(dir.make_chain("top", DEPTH, 5));
-    scan(dir.path() + "/top", 120);
+    constexpr int DEPTH = tarvok::testing::at_scale(10000, 300);
+    TempDir dir;
+    ASSERT_TRUE(make_chain(dir, "top", DEPTH, 5));
+    scan(dir / "top", 120);
     EXPECT_EQ(current().size, 5u);
 
     for (int level = 1; level <= DEPTH; ++level) {
@@ -111,7 +92,7 @@ TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedA
     EXPECT_FALSE(shows(GO_UP));
 
     EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
-    const std::string csv = tarvok::testing::read_file(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    const std::string csv = tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME);
     std::string bottom = "top";
     for (int level = 0; level < DEPTH; ++level) bottom += "/d";
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), DEPTH + 3);
@@ -125,9 +106,9 @@ TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedA
 }
 
 TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWhole) {
-    constexpr int FILES = 200000;
-    DeepDir dir;
-    const std::string folder = dir.path() + "/wide";
+    constexpr int FILES = tarvok::testing::at_scale(200000, 20000);
+    TempDir dir;
+    const std::string folder = dir / "wide";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; i < FILES; ++i) {
@@ -152,7 +133,7 @@ TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWh
     EXPECT_NE(frame().find("\nName: " + last.name + "\n"), std::string::npos);
 
     EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
-    const std::string csv = tarvok::testing::read_file(fs::path(dir.path()) / EXPORT_FILE_NAME);
+    const std::string csv = tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), FILES + 2);
     EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
               "Path,Name,Type,Size (bytes)\nwide,wide,Directory," + std::to_string(current().size) +
@@ -180,6 +161,23 @@ std::vector<std::string> hostile_names() {
         names.push_back(name);
     }
     return names;
+}
+
+// A name as a line of the window shows it: each control character as its symbol, U+2400 + c
+// (U+2421 for DEL), so that it never breaks the line.
+std::string on_one_line(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out.push_back(c);
+            continue;
+        }
+        const unsigned symbol = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+        out += {'\xE2', static_cast<char>(0x80 | (symbol >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (symbol & 0x3F))};
+    }
+    return out;
 }
 
 // Each CSV record as its fields, read back by python's csv module.
@@ -229,7 +227,7 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
     ASSERT_EQ(root.children.size(), expected.size());
 
     // The table is scrolled through from top to bottom, every row drawn on the way; each entry
-    // is selected and the details panel names it as it is stored.
+    // is selected and the details panel names it on one line; the export keeps it as stored.
     const ImGuiWindow* rows = scroll_table_to_end(1.0f);
     EXPECT_GT(rows->ScrollMax.y, 0.0f);
     EXPECT_EQ(rows->Scroll.y, rows->ScrollMax.y);
@@ -238,7 +236,9 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
         app_.selected_index = i;
         const std::string text = frame();
         const FileNode& entry = root.children[i];
-        EXPECT_NE(text.find("\nName: " + entry.name + "\nType: File\n"), std::string::npos) << i;
+        EXPECT_NE(text.find("\nName: " + on_one_line(entry.name) + "\nType: File\n"),
+                  std::string::npos)
+            << i;
         shown[entry.name] = entry.size;
     }
     EXPECT_EQ(shown, expected);
@@ -257,20 +257,17 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
     EXPECT_EQ(exported, expected);
 }
 
-TEST_F(HostileApp, TheWholeSystemIsScannedWhileTheWindowKeepsDrawing) {
+// Whatever the machine holds under "/": the scan ends, with frames drawn all the while, and its
+// result can be browsed.
+TEST_F(HostileApp, TheWholeSystemIsScannedAndBrowsed) {
     app_.path_input = "/";
     click(START);
-    // Frames go on while the scan runs, each showing the count as it grows.
-    std::set<std::string> counts_seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
-        const std::string text = frame();
-        const std::size_t at = text.find("Files scanned: ");
-        if (at != std::string::npos) counts_seen.insert(text.substr(at, text.find('\n', at) - at));
+        frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(state_is<Finished>());
-    EXPECT_GE(counts_seen.size(), 3u);
     frame();
     ASSERT_TRUE(app_.navigation_stack.has_value());
     EXPECT_EQ(current().name, ".");

@@ -27,7 +27,8 @@ struct ResultFixture {
                            const std::vector<std::size_t>& dirs = {}) {
         root = tarvok::make_root("/scan/root");
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            const std::string name = "c" + std::to_string(i);
+            std::string name = "c";
+            name += std::to_string(i);
             const bool is_dir = std::find(dirs.begin(), dirs.end(), i) != dirs.end();
             if (is_dir) {
                 tarvok::insert_file(root, name + "/inner.bin", sizes[i]);

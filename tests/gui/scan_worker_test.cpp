@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/scan_worker.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -13,10 +14,9 @@ using namespace tarvok;
 using namespace tarvok::gui;
 namespace fs = std::filesystem;
 
-// A folder holding one 5-byte file.
-fs::path small_folder(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
+// A folder named `name` in `base`, holding one 5-byte file.
+fs::path small_folder(const tarvok::testing::TempDir& base, const char* name) {
+    const fs::path dir = base.path() / name;
     fs::create_directories(dir);
     std::ofstream(dir / "f.txt") << "12345";
     return dir;
@@ -31,7 +31,8 @@ ScanJob scanning_job(const fs::path& dir) {
 }
 
 TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
-    const fs::path dir = small_folder("tarvok-worker-handover");
+    const tarvok::testing::TempDir base;
+    const fs::path dir = small_folder(base, "handover");
     ScanJob job = scanning_job(dir);
     const auto progress = job.progress;
     const auto flag = job.finished_flag;
@@ -41,17 +42,17 @@ TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
     EXPECT_TRUE(flag->load());
     const auto* finished = std::get_if<Finished>(&shared->state);
     ASSERT_NE(finished, nullptr);
-    EXPECT_EQ(finished->root.name, "tarvok-worker-handover");
+    EXPECT_EQ(finished->root.name, "handover");
     EXPECT_EQ(finished->root.size, 5u);
     // The replaced Scanning value and the worker's own handles are gone.
     EXPECT_EQ(progress.use_count(), 1);
     EXPECT_EQ(flag.use_count(), 1);
     EXPECT_EQ(shared.use_count(), 1);
-    fs::remove_all(dir);
 }
 
 TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
-    const fs::path dir = small_folder("tarvok-worker-detached");
+    const tarvok::testing::TempDir base;
+    const fs::path dir = small_folder(base, "detached");
     ScanJob job = scanning_job(dir);
     const auto flag = job.finished_flag;
     const auto shared = job.shared_state;
@@ -66,7 +67,6 @@ TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
     std::lock_guard lock(shared->mutex);
     EXPECT_TRUE(std::holds_alternative<Finished>(shared->state));
     EXPECT_TRUE(flag->load());
-    fs::remove_all(dir);
 }
 
 }  // namespace

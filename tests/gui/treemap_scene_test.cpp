@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "text/fonts.hpp"
 #include "result_fixture.hpp"
+#include "text/fonts.hpp"
 #include "treemap/treemap_scene.hpp"
 
 namespace {
@@ -41,10 +41,11 @@ std::vector<std::uint64_t> spread_sizes(std::size_t n) {
     return sizes;
 }
 
-// A draw list as a window with vertex offsets would start it, clipped to `area`.
-void start_list(ImDrawList& dl, const ImRect& area) {
+// A draw list as a window would start it, clipped to `area`: with vertex offsets when the
+// renderer has them (OpenGL 3.2 and later), without when it has not.
+void start_list(ImDrawList& dl, const ImRect& area, bool vertex_offsets = true) {
     dl._ResetForNewFrame();
-    dl.Flags |= ImDrawListFlags_AllowVtxOffset;
+    if (vertex_offsets) dl.Flags |= ImDrawListFlags_AllowVtxOffset;
     dl.PushClipRect(area.Min, area.Max);
     dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
 }
@@ -73,41 +74,52 @@ std::vector<Drawn> drawn(const tarvok::gui::TreemapScene& scene, const tarvok::C
     return resolve(list, &runs);
 }
 
+// Far more vertices than 16-bit indices reach, and a renderer with vertex offsets or without:
+// every tile is drawn, exactly as painting each tile in turn would draw it.
 TEST(TreemapScene, RecordedTilesDrawExactlyWhatPaintingEachTileDraws) {
     HeadlessUi ui;
     ResultFixture f(spread_sizes(7000), {1, 2, 50, 3000});
     ui.frame([&] {
         const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
-        const tarvok::gui::SceneSetting setting = setting_for(area);
-        const float label_size = setting.label_font_size;
         const auto& children = f.root.children;
-        const tarvok::gui::TreemapScene scene(children, setting);
-        ASSERT_EQ(scene.tiles().size(), 7000u);
-        for (const std::size_t selected : {std::size_t{0}, std::size_t{4321}, std::size_t{99999}}) {
-            SCOPED_TRACE(selected);
-            ImDrawList spliced(ImGui::GetDrawListSharedData());
-            start_list(spliced, area);
-            scene.draw(spliced, children, selected);
+        for (const bool vertex_offsets : {true, false}) {
+            ImDrawList probe(ImGui::GetDrawListSharedData());
+            start_list(probe, area, vertex_offsets);
+            tarvok::gui::SceneSetting setting = setting_for(area);
+            setting.flags = probe.Flags;
+            const tarvok::gui::TreemapScene scene(children, setting);
+            ASSERT_EQ(scene.tiles().size(), 7000u);
+            for (const std::size_t selected :
+                 {std::size_t{0}, std::size_t{4321}, std::size_t{6999}, std::size_t{99999}}) {
+                SCOPED_TRACE(testing::Message()
+                             << "offsets " << vertex_offsets << " selected " << selected);
+                ImDrawList drawn(ImGui::GetDrawListSharedData());
+                start_list(drawn, area, vertex_offsets);
+                scene.draw(drawn, children, selected);
 
-            ImDrawList painted(ImGui::GetDrawListSharedData());
-            start_list(painted, area);
-            const tarvok::gui::TilePainter painter{&painted, setting.label_font, label_size, area};
-            for (std::size_t i = 0; i < scene.tiles().size(); ++i) {
-                const auto& t = scene.tiles()[i];
-                tarvok::gui::paint_tile(
-                    painter, scene.rect(i),
-                    tarvok::gui::tile_fill_color(t.is_dir, t.child_index, t.share), i == selected,
-                    children[i].name);
+                ImDrawList painted(ImGui::GetDrawListSharedData());
+                start_list(painted, area, vertex_offsets);
+                const tarvok::gui::TilePainter painter{&painted, setting.label_font,
+                                                       setting.label_font_size, area};
+                for (std::size_t i = 0; i < scene.tiles().size(); ++i) {
+                    const auto& t = scene.tiles()[i];
+                    tarvok::gui::paint_tile(
+                        painter, scene.rect(i),
+                        tarvok::gui::tile_fill_color(t.is_dir, t.child_index, t.share),
+                        i == selected, children[i].name);
+                }
+                int drawn_runs = 0;
+                int painted_runs = 0;
+                const auto a = resolve(drawn, &drawn_runs);
+                const auto b = resolve(painted, &painted_runs);
+                EXPECT_GT(static_cast<std::size_t>(drawn.VtxBuffer.Size), 65536u);
+                ASSERT_EQ(a.size(), b.size());
+                EXPECT_TRUE(a == b);
+                // Without offsets, everything is drawn from one vertex base.
+                if (!vertex_offsets) {
+                    EXPECT_EQ(drawn_runs, 0);
+                }
             }
-            int spliced_runs = 0;
-            int painted_runs = 0;
-            const auto a = resolve(spliced, &spliced_runs);
-            const auto b = resolve(painted, &painted_runs);
-            // More vertices than 16-bit indices reach: both lists had to start new bases.
-            EXPECT_GT(spliced_runs, 0);
-            EXPECT_GT(painted_runs, 0);
-            ASSERT_EQ(a.size(), b.size());
-            EXPECT_TRUE(a == b);
         }
     });
 }

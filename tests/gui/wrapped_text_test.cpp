@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "text/fonts.hpp"
 #include "headless.hpp"
+#include "text/fonts.hpp"
 #include "text/wrapped_text.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/tree_view.hpp"
 #include "treemap/treemap_scene.hpp"
+#include "views/tree_view.hpp"
 
 namespace tarvok::gui {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "scan.hpp"
 #include "app/scan_state.hpp"
+#include "scan.hpp"
 
 namespace tarvok::gui {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "app/scan_app.hpp"
 #include "expected.hpp"
 #include "text/glyph_atlas.hpp"
-#include "app/scan_app.hpp"
 
 namespace tarvok::gui {
 

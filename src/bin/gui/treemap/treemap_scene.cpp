@@ -127,12 +127,9 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
         selected_child < tiles_.size() ? static_cast<std::size_t>(selected_child) : tiles_.size();
     if ((dl.Flags & ImDrawListFlags_AllowVtxOffset) == 0) {
         // Without vertex offsets the recording cannot be spliced in; paint tile by tile. The
-        // whole panel then shares 16-bit indices: the smallest tiles, last in order, give way.
-        std::size_t i = 0;
-        for (; i < tiles_.size() && dl._VtxCurrentIdx < CHUNK_VERTEX_LIMIT; ++i) {
-            paint(dl, children, i, i == selected);
-        }
-        if (selected >= i && selected < tiles_.size()) paint(dl, children, selected, true);
+        // whole panel then shares one vertex base, which 32-bit indices reach to its end.
+        static_assert(sizeof(ImDrawIdx) == 4, "every tile must be reachable from one base");
+        for (std::size_t i = 0; i < tiles_.size(); ++i) paint(dl, children, i, i == selected);
         return;
     }
     // One allocation up front instead of a chain of doublings on the first frame.

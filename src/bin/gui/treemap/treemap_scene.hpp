@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "file_node.hpp"
 #include "app/list_watch.hpp"
+#include "file_node.hpp"
 #include "treemap/tile_grid.hpp"
-#include "treemap_layout.hpp"
 #include "treemap/treemap_paint.hpp"
+#include "treemap_layout.hpp"
 
 namespace tarvok::gui {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "file_node.hpp"
 #include "app/result_cache.hpp"
+#include "file_node.hpp"
 
 namespace tarvok::gui {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "file_node.hpp"
 #include "app/list_watch.hpp"
+#include "file_node.hpp"
 
 namespace tarvok::gui {
 
