@@ -157,7 +157,8 @@ TEST_F(AppFailures, OddPathTextGivesAClearMessageOrAScan) {
 TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
     TempDir dir;
     for (int d = 0; d < 20; ++d) {
-        const fs::path folder = dir.path() / ("d" + std::to_string(d));
+        fs::path folder = dir.path() / "d";
+        folder += std::to_string(d);
         fs::create_directories(folder / "inner");
         for (int f = 0; f < 50; ++f) {
             fs::path file = folder / "f";
