@@ -62,7 +62,7 @@ public:
     // Whether the treemap has the tiles of the current directory (its total is that directory's).
     [[nodiscard]] bool treemap_shown() const {
         const auto& scene = app.result_cache.treemap;
-        return app.navigation_stack && !scene.tiles().empty() &&
+        return app.navigation_stack && scene.shown() && !scene.tiles().empty() &&
                scene.total() == app.navigation_stack->back().size;
     }
 

@@ -11,11 +11,12 @@ int main(int argc, char** argv) {
     using namespace tarvok::gui;
     return_freed_trees_to_the_system();
     const std::string start = start_folder(std::span<const char* const>(argv, argc));
-    const auto outcome = run_shell(WindowOptions{}, [start](GlyphAtlas& glyphs) {
-        glyphs.note(start);  // the window builds the atlas before the first frame
-        apply_theme(ImGui::GetStyle());
-        return std::make_unique<ScanApp>(start, pick_folder_gtk, &glyphs);
-    });
+    const auto outcome =
+        run_shell(WindowOptions{}, [start](GlyphAtlas& glyphs, PanelImage& treemap_image) {
+            glyphs.note(start);  // the window builds the atlas before the first frame
+            apply_theme(ImGui::GetStyle());
+            return std::make_unique<ScanApp>(start, pick_folder_gtk, &glyphs, &treemap_image);
+        });
     if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
     std::fflush(stderr);
     std::fflush(stdout);
