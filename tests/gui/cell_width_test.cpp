@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,35 @@ TEST(CellWidth, WidestCellsOfADirectory) {
             }
             EXPECT_EQ(width.widest_name_cell(directory.children), name) << n;
             EXPECT_EQ(width.widest_size_cell(directory.children), size) << n;
+        }
+    });
+}
+
+// Many names a pixel or less apart, in every order: the widest is found however close the
+// others come to it.
+TEST(CellWidth, WidestAmongManyCloseNames) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        std::mt19937 rng(11);
+        FileNode directory = tarvok::make_root("/d");
+        auto& children = directory.children.mut();
+        const std::string glyphs =
+            "ilj.,;:!|'I1tf rJ-_aeoszxcvnu0123456789ABCDEFGHKLNOPRSTUVXYZmwMW@%";
+        for (int i = 0; i < 4000; ++i) {
+            FileNode child;
+            const std::size_t length = 30 + rng() % 14;
+            for (std::size_t k = 0; k < length; ++k) child.name += glyphs[rng() % glyphs.size()];
+            child.is_dir = rng() % 7 == 0;
+            children.push_back(child);
+        }
+        const CellWidth width;
+        for (int round = 0; round < 3; ++round) {
+            std::shuffle(children.begin(), children.end(), rng);
+            float expected = 0.0f;
+            for (const FileNode& child : directory.children) {
+                expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+            }
+            EXPECT_EQ(width.widest_name_cell(directory.children), expected) << round;
         }
     });
 }
