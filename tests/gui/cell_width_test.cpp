@@ -170,4 +170,37 @@ TEST(CellWidth, WidestAmongManyCloseNames) {
     });
 }
 
+// A directory large enough to be measured in parts, on several threads: the widest cell is the
+// same, wherever it lies and whether or not only ImGui can measure it.
+TEST(CellWidth, LargeDirectoriesMeasuredInPartsAgree) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        FileNode directory = tarvok::make_root("/d");
+        auto& children = directory.children.mut();
+        for (int i = 0; i < 70000; ++i) {
+            FileNode child;
+            child.name = "file_";
+            child.name += std::to_string(i * 7919 % 70000);
+            child.name += ".dat";
+            children.push_back(child);
+        }
+        const CellWidth width;
+        std::string wide_odd = "\xFF";  // only ImGui measures it
+        wide_odd += repeat("W", 30);
+        for (const std::size_t at : {std::size_t{3}, std::size_t{35000}, std::size_t{69999}}) {
+            for (const std::string& name : {repeat("W", 38), wide_odd}) {
+                auto& list = directory.children.mut();
+                const std::string kept = list[at].name;
+                list[at].name = name;
+                float expected = 0.0f;
+                for (const FileNode& child : directory.children) {
+                    expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+                }
+                EXPECT_EQ(width.widest_name_cell(directory.children), expected) << at;
+                directory.children.mut()[at].name = kept;
+            }
+        }
+    });
+}
+
 }  // namespace

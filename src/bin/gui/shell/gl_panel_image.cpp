@@ -1,93 +1,50 @@
 #include "shell/gl_panel_image.hpp"
 
-// Framebuffer functions are looked up at run time: Windows' opengl32 exports OpenGL 1.1 only.
+// Windows' OpenGL headers stop at 1.1; glext.h names what came after (CLAMP_TO_EDGE, 1.2).
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 namespace tarvok::gui {
-
-struct GlPanelImage::Functions {
-    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture_2d = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
-
-    [[nodiscard]] bool loaded() const {
-        return gen_framebuffers != nullptr && delete_framebuffers != nullptr &&
-               bind_framebuffer != nullptr && framebuffer_texture_2d != nullptr &&
-               check_framebuffer_status != nullptr;
-    }
-};
-
 namespace {
 
-template <class F>
-F lookup(const char* name) {
-    return reinterpret_cast<F>(glfwGetProcAddress(name));
-}
-
-// Framebuffer objects are core from OpenGL 3.0; an older context may offer them as an extension
-// with other semantics, and is left to direct drawing.
-bool has_framebuffer_objects() {
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
-}
-
-GLuint bound_framebuffer() {
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    return static_cast<GLuint>(bound);
-}
-
-// Texture parameters and storage, with the caller's texture binding kept.
-void define_texture(GLuint texture, int width, int height) {
+// Runs `work` with `texture` bound, and the caller's binding back afterwards.
+template <class Work>
+void with_texture(GLuint texture, Work&& work) {
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture);
-    // One texel per window pixel, copied as it is.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    work();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+// Storage for a picture. Without an alpha channel every texel reads as opaque, so showing the
+// picture replaces the window's pixels with its own instead of blending with them.
+void define_texture(GLuint texture, int width, int height) {
+    with_texture(texture, [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+    });
 }
 
 }  // namespace
 
-GlPanelImage::GlPanelImage() : gl_(std::make_unique<Functions>()) {
-    if (!has_framebuffer_objects()) return;
-    gl_->gen_framebuffers = lookup<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
-    gl_->delete_framebuffers = lookup<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
-    gl_->bind_framebuffer = lookup<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    gl_->framebuffer_texture_2d = lookup<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
-    gl_->check_framebuffer_status =
-        lookup<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
-    if (!gl_->loaded()) return;
-
+GlPanelImage::GlPanelImage() {
     glGenTextures(1, &texture_);
-    define_texture(texture_, 1, 1);
-    width_ = 1;
-    height_ = 1;
-    const GLuint previous = bound_framebuffer();
-    gl_->gen_framebuffers(1, &framebuffer_);
-    gl_->bind_framebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl_->framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    const bool complete = gl_->check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl_->bind_framebuffer(GL_FRAMEBUFFER, previous);
-    if (!complete) {
-        gl_->delete_framebuffers(1, &framebuffer_);
-        framebuffer_ = 0;
-    }
+    if (texture_ == 0) return;
+    with_texture(texture_, [] {
+        // One texel per window pixel, copied as it is.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    });
 }
 
 GlPanelImage::~GlPanelImage() {
-    if (framebuffer_ != 0) gl_->delete_framebuffers(1, &framebuffer_);
     if (texture_ != 0) glDeleteTextures(1, &texture_);
 }
 
@@ -117,46 +74,80 @@ ImTextureID GlPanelImage::texture() const {
 void GlPanelImage::render(const ImDrawData& window) {
     const auto width = static_cast<int>(window.DisplaySize.x * window.FramebufferScale.x);
     const auto height = static_cast<int>(window.DisplaySize.y * window.FramebufferScale.y);
-    if (available() && width > 0 && height > 0 && (restart_ || pending_count_ > 0)) {
-        const GLuint previous = bound_framebuffer();
-        gl_->bind_framebuffer(GL_FRAMEBUFFER, framebuffer_);
-        if (restart_) {
-            resize(width, height);
-            clear();
-        }
+    if (available() && width > 0 && height > 0) {
+        if (restart_) start_over(width, height);
         // Painting a picture made for another window size would put its pixels elsewhere.
-        if (width == width_ && height == height_) paint_pending(window);
-        gl_->bind_framebuffer(GL_FRAMEBUFFER, previous);
+        if (pending_count_ > 0 && width == width_ && height == height_) {
+            const PixelRect reach = pending_reach(window);
+            if (reach.x1 > reach.x0 && reach.y1 > reach.y0) paint_pending(window, reach);
+        }
     }
     restart_ = false;
     for (std::size_t i = 0; i < pending_count_; ++i) pending_[i]->_ResetForNewFrame();
     pending_count_ = 0;
 }
 
-void GlPanelImage::resize(int width, int height) {
-    if (width == width_ && height == height_) return;
-    define_texture(texture_, width, height);
-    gl_->framebuffer_texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+// The picture begins as the background everywhere: cleared in the window, copied from there.
+void GlPanelImage::start_over(int width, int height) {
+    if (width != width_ || height != height_) define_texture(texture_, width, height);
     width_ = width;
     height_ = height;
-}
-
-void GlPanelImage::clear() {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(background_);
     glClearColor(c.x, c.y, c.z, 1.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT);
     if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
+    with_texture(texture_, [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height); });
 }
 
-// The renderer draws these lists as it draws the window: same transform, blending and
-// clipping, into the picture instead of the window.
-void GlPanelImage::paint_pending(const ImDrawData& window) {
-    if (pending_count_ == 0) return;
-    std::vector<ImDrawList*> lists;
+// The window pixels the pending commands can reach: their clip rectangles as the renderer turns
+// them into scissor boxes (truncating corner and extent), all together.
+GlPanelImage::PixelRect GlPanelImage::pending_reach(const ImDrawData& window) const {
+    PixelRect reach{width_, height_, 0, 0};
+    const ImVec2 off = window.DisplayPos;
+    const ImVec2 k = window.FramebufferScale;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        for (const ImDrawCmd& cmd : pending_[i]->CmdBuffer) {
+            const ImVec4& r = cmd.ClipRect;
+            const ImVec2 min((r.x - off.x) * k.x, (r.y - off.y) * k.y);
+            const ImVec2 max((r.z - off.x) * k.x, (r.w - off.y) * k.y);
+            if (cmd.ElemCount == 0 || max.x <= min.x || max.y <= min.y) continue;
+            const auto x = static_cast<int>(min.x);
+            const auto y = static_cast<int>(static_cast<float>(height_) - max.y);
+            reach.x0 = std::min(reach.x0, x);
+            reach.y0 = std::min(reach.y0, y);
+            reach.x1 = std::max(reach.x1, x + static_cast<int>(max.x - min.x));
+            reach.y1 = std::max(reach.y1, y + static_cast<int>(max.y - min.y));
+        }
+    }
+    return {std::max(reach.x0, 0), std::max(reach.y0, 0), std::min(reach.x1, width_),
+            std::min(reach.y1, height_)};
+}
+
+// The picture as it stands goes back into the window over the pixels reached, the lists are
+// drawn over it exactly as the window draws itself, and those pixels return to the picture.
+void GlPanelImage::paint_pending(const ImDrawData& window, const PixelRect& reach) {
+    ImDrawList shown(ImGui::GetDrawListSharedData());
+    shown._ResetForNewFrame();
+    const ImVec2 k = window.FramebufferScale;
+    shown.PushClipRect(window.DisplayPos,
+                       ImVec2(window.DisplayPos.x + window.DisplaySize.x,
+                              window.DisplayPos.y + window.DisplaySize.y));
+    const ImVec2 size(static_cast<float>(width_), static_cast<float>(height_));
+    const ImVec2 top_left(static_cast<float>(reach.x0), static_cast<float>(height_ - reach.y1));
+    const ImVec2 bottom_right(static_cast<float>(reach.x1), static_cast<float>(height_ - reach.y0));
+    shown.AddImage(texture(),
+                   ImVec2(window.DisplayPos.x + top_left.x / k.x,
+                          window.DisplayPos.y + top_left.y / k.y),
+                   ImVec2(window.DisplayPos.x + bottom_right.x / k.x,
+                          window.DisplayPos.y + bottom_right.y / k.y),
+                   picture_uv(top_left, size), picture_uv(bottom_right, size));
+
+    std::vector<ImDrawList*> lists{&shown};
     ImDrawData data;
+    data.TotalVtxCount = shown.VtxBuffer.Size;
+    data.TotalIdxCount = shown.IdxBuffer.Size;
     for (std::size_t i = 0; i < pending_count_; ++i) {
         lists.push_back(pending_[i].get());
         data.TotalVtxCount += pending_[i]->VtxBuffer.Size;
@@ -168,13 +159,11 @@ void GlPanelImage::paint_pending(const ImDrawData& window) {
     data.DisplayPos = window.DisplayPos;
     data.DisplaySize = window.DisplaySize;
     data.FramebufferScale = window.FramebufferScale;
-    // Colours blend as on the window, whose alpha plays no part; the picture's alpha stays
-    // opaque, so that showing it replaces the window's pixels instead of blending with them.
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    with_texture(texture_, [&] {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, reach.x0, reach.y0, reach.x0, reach.y0,
+                            reach.x1 - reach.x0, reach.y1 - reach.y0);
+    });
 }
 
 }  // namespace tarvok::gui
