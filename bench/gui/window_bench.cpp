@@ -2,7 +2,8 @@
 // generated directory, with the pointer on one of its treemap tiles so that the tooltip shows.
 // Needs a display (Xvfb serves). Each frame is timed in wall time between two glFinish calls,
 // vsync off. One line per case: "case=<name> ms_median=<x> ms_max=<y>", plus the frames the
-// directory took to appear. "direct" draws every tile every frame, as a renderer without
+// directory took to appear; *_steady frames change nothing, *_selection_moves frames each select
+// another tile. "direct" draws every tile every frame, as a renderer without
 // framebuffer objects must (and as the window did before it kept the treemap as a picture).
 //   window_bench [frames=200] [direct]
 #include <imgui.h>
@@ -79,6 +80,17 @@ void steady_case(Shell& shell, const std::string& name, std::size_t children, in
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) ms.push_back(timed_frame(shell, *app));
     report(name + "_steady", ms);
+
+    // The selection moving every frame, as a click on another row moves it: between the largest
+    // tile and tiles of the crowd thinner than a pixel, whose surroundings hold many tiles.
+    const std::size_t count = scene.tiles().size();
+    const std::size_t targets[] = {0, count - 1, count / 2, 3, count * 3 / 4, 1};
+    std::vector<double> moves;
+    for (int i = 0; i < frames / 4; ++i) {
+        app->selected_index = targets[static_cast<std::size_t>(i) % std::size(targets)];
+        moves.push_back(timed_frame(shell, *app));
+    }
+    report(name + "_selection_moves", moves);
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "result_fixture.hpp"
 #include "shell/gl_panel_image.hpp"
 #include "text/fonts.hpp"
+#include "treemap/tile_grid.hpp"
+#include "treemap/treemap_picture.hpp"
 #include "views/theme.hpp"
 
 namespace {
@@ -200,6 +203,93 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
             kept.selected = selected;
             const auto a = drawn(direct, image, target);
             const auto b = drawn(kept, image, target);
+            EXPECT_TRUE(a == b) << describe_difference(a, b, target.width());
+        }
+    }
+}
+
+// Tiles of every awkward extent packed close together: none, under a point, exactly one and two
+// and a half points (where a border's path has sides without length), and a little more; each
+// selected in turn on one picture, which must stay exactly what painting them all draws.
+TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
+    GlContext gl;
+    if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    GlPanelImage image;
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        GlContext::use_scale(scale);
+        const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
+        const ImRect area(ImVec2(700, 158), ImVec2(983, 640));
+        tarvok::FileNode directory = tarvok::make_root("/d");
+        tarvok::gui::TreemapGeometry g;
+        g.area = area;
+        const float extents[] = {0.0f, 0.4f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 60.0f};
+        float x = 710.25f;
+        for (const float w : extents) {
+            float y = 170.0f;
+            for (const float h : extents) {
+                const std::size_t i = g.tiles.size();
+                g.tiles.push_back({i, 1, 0.001, x - area.Min.x - 0.5f, y - area.Min.y - 0.5f,
+                                   w + 1.0f, h + 1.0f, i % 3 == 0});
+                g.rects.emplace_back(ImVec2(x, y), ImVec2(x + w, y + h));
+                g.fills.push_back(IM_COL32(200, 120, 60 + static_cast<int>(i) * 2, 255));
+                tarvok::FileNode child;
+                child.name = "tile_" + std::to_string(i);
+                directory.children.mut().push_back(child);
+                y += h + 1.37f;
+            }
+            x += w + 1.61f;
+        }
+        g.grid = tarvok::gui::TileGrid(g.rects, area);
+        tarvok::gui::TreemapPicture picture;
+        const auto frame_of =
+            [&](const std::function<void(ImDrawList&, const tarvok::gui::TileBrush&)>& draw) {
+                ImGui_ImplOpenGL3_NewFrame();
+                ImGui::NewFrame();
+                ImDrawList& window = *ImGui::GetForegroundDrawList();
+                window.PushClipRect(area.Min, area.Max);
+                const tarvok::gui::PaintSetting setting{
+                    window._CmdHeader.ClipRect,
+                    tarvok::gui::font(tarvok::gui::FontRole::Small),
+                    10.0f,
+                    window._CmdHeader.TextureId,
+                    ImGui::GetDrawListSharedData()->TexUvWhitePixel,
+                    window.Flags,
+                    ImGui::GetIO().DisplaySize,
+                    ImGui::GetIO().DisplayFramebufferScale,
+                    tarvok::gui::PANEL_BACKGROUND};
+                const tarvok::gui::TileBrush brush(g, directory.children, setting);
+                draw(window, brush);
+                window.PopClipRect();
+                ImGui::Render();
+                ImDrawData& data = *ImGui::GetDrawData();
+                target.bind();
+                image.render(data);
+                target.bind();
+                glViewport(0, 0, target.width(), static_cast<int>(700.0f * scale));
+                const ImVec4 bg = ImGui::ColorConvertU32ToFloat4(tarvok::gui::PANEL_BACKGROUND);
+                glClearColor(bg.x, bg.y, bg.z, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ImGui_ImplOpenGL3_RenderDrawData(&data);
+                return target.pixels();
+            };
+        bool started = false;
+        for (std::size_t selected = 0; selected <= g.tiles.size(); ++selected) {
+            SCOPED_TRACE("selected " + std::to_string(selected));
+            const auto a = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
+                for (std::size_t i = 0; i < brush.size(); ++i)
+                    brush.paint(window, i, i == selected);
+            });
+            const auto b = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
+                if (!started) {
+                    picture.restart(image, brush);
+                    picture.paint(brush, brush.size());
+                    started = true;
+                }
+                picture.select(brush, selected);
+                picture.hand_over(image);
+                picture.draw(window, image, brush);
+            });
             EXPECT_TRUE(a == b) << describe_difference(a, b, target.width());
         }
     }

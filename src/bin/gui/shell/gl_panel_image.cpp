@@ -98,7 +98,8 @@ void GlPanelImage::start_over(int width, int height) {
     glClearColor(c.x, c.y, c.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
-    with_texture(texture_, [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height); });
+    with_texture(texture_,
+                 [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height); });
 }
 
 // The window pixels the pending commands can reach: their clip rectangles as the renderer turns
@@ -131,18 +132,17 @@ void GlPanelImage::paint_pending(const ImDrawData& window, const PixelRect& reac
     ImDrawList shown(ImGui::GetDrawListSharedData());
     shown._ResetForNewFrame();
     const ImVec2 k = window.FramebufferScale;
-    shown.PushClipRect(window.DisplayPos,
-                       ImVec2(window.DisplayPos.x + window.DisplaySize.x,
-                              window.DisplayPos.y + window.DisplaySize.y));
+    shown.PushClipRect(window.DisplayPos, ImVec2(window.DisplayPos.x + window.DisplaySize.x,
+                                                 window.DisplayPos.y + window.DisplaySize.y));
     const ImVec2 size(static_cast<float>(width_), static_cast<float>(height_));
     const ImVec2 top_left(static_cast<float>(reach.x0), static_cast<float>(height_ - reach.y1));
     const ImVec2 bottom_right(static_cast<float>(reach.x1), static_cast<float>(height_ - reach.y0));
-    shown.AddImage(texture(),
-                   ImVec2(window.DisplayPos.x + top_left.x / k.x,
-                          window.DisplayPos.y + top_left.y / k.y),
-                   ImVec2(window.DisplayPos.x + bottom_right.x / k.x,
-                          window.DisplayPos.y + bottom_right.y / k.y),
-                   picture_uv(top_left, size), picture_uv(bottom_right, size));
+    shown.AddImage(
+        texture(),
+        ImVec2(window.DisplayPos.x + top_left.x / k.x, window.DisplayPos.y + top_left.y / k.y),
+        ImVec2(window.DisplayPos.x + bottom_right.x / k.x,
+               window.DisplayPos.y + bottom_right.y / k.y),
+        picture_uv(top_left, size), picture_uv(bottom_right, size));
 
     std::vector<ImDrawList*> lists{&shown};
     ImDrawData data;

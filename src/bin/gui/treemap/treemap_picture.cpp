@@ -1,13 +1,18 @@
 #include "treemap/treemap_picture.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvok::gui {
 namespace {
 
-// How far beyond its rectangle a tile can paint: the strokes of a border, with their smoothing,
-// reach two points past a rectangle without area. One point more for rounding.
-constexpr float REACH = 3.0f;
+// How far beyond its rectangle a tile paints. A border's path runs half a point inside the
+// rectangle (1.25 points for the selection's), so for a thinner rectangle it lies up to that far
+// outside, and ImGui's stroke reaches 1.5 points past its path (1.75 for the selection's). A
+// rectangle exactly twice the inset across gives a path with a side of no length through its
+// middle, and the stroke then reaches twice as far at its corners.
+constexpr float NORMAL_REACH = std::max(0.5f + 1.5f, 2.0f * 1.5f - 0.5f);
+constexpr float SELECTED_REACH = std::max(1.25f + 1.75f, 2.0f * 1.75f - 1.25f);
 
 ImRect clip_rect(const PaintSetting& setting) {
     const ImVec4& c = setting.clip;
@@ -59,10 +64,11 @@ void TreemapPicture::hand_over(PanelImage& image) {
     started_ = false;
 }
 
+// Every pixel the tile can paint, selected or not, with a pixel to spare for rounding.
 ImRect TreemapPicture::reach(const TileBrush& brush, std::size_t tile) const {
     ImRect r = brush.geometry().rects[tile];
     const ImVec2 px = pixel(brush.setting());
-    r.Expand(ImVec2(REACH + px.x, REACH + px.y));
+    r.Expand(ImVec2(SELECTED_REACH + px.x, SELECTED_REACH + px.y));
     return r;
 }
 
@@ -104,7 +110,7 @@ void TreemapPicture::repaint(ImDrawList& list, const TileBrush& brush, const ImR
     cover.Expand(px);
     list.AddRectFilled(cover.Min, cover.Max, s.background);
     const TreemapGeometry& g = brush.geometry();
-    for (const std::uint32_t t : g.grid.near(cut, REACH + std::max(px.x, px.y), g.rects)) {
+    for (const std::uint32_t t : g.grid.near(cut, NORMAL_REACH + std::max(px.x, px.y), g.rects)) {
         brush.paint(list, t, selected == t);
     }
     // The tiles were laid out in the area's clip rectangle, as on the window; only the
