@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test, with compiler warnings as errors:
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit and headless tests
-#   tsan     TSan: the engine, and the application's scan and free threads
+#   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
+#            thread and the tree view's measuring threads
 # Every stage runs even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,7 +31,7 @@ tsan() {
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures' || status=1
+        -R 'ScanWorker|ScanAppTest|AppFailures|TreemapScene|TreemapPicture|CellWidth' || status=1
     return $status
 }
 
