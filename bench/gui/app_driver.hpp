@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../tests/gui/fake_panel_image.hpp"
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
 #include "measure.hpp"
@@ -144,9 +145,11 @@ public:
 private:
     HeadlessUi ui_;
     tarvok::gui::WidgetProbe probe_;
+    FakePanelImage image_{false};  // the treemap kept as the window keeps it
 
 public:
-    tarvok::gui::ScanApp app{"", [](auto) { return std::optional<std::string>(); }};
+    tarvok::gui::ScanApp app{"", [](auto) { return std::optional<std::string>(); }, nullptr,
+                             &image_};
 };
 
 }  // namespace bench

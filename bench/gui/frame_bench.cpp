@@ -7,9 +7,15 @@
 //                      several entries (the first one meets memory never touched before)
 //   dir_100k_resize    frames while the window's size changes every frame, then those until
 //                      the treemap is back for the final size
+//   mem_*              a tree's peak memory once built, and once its root and a few of its
+//                      directories have been shown and entered (the million-file one in a
+//                      child process, so that each peak is its own)
 //   frame_bench [steady_frames]
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -146,10 +152,10 @@ Timing single(double ms) {
 
 // Peak memory of a 500,000-file result: right after the tree is built, and after the root and
 // a few of its directories have been shown and entered.
-void memory_case() {
+void memory_case(const std::string& name, std::size_t dirs) {
     const double start = cpu_ms();
-    FileNode root = bench::nested_tree(500, 1000);
-    report("mem_500k_tree_built", single(cpu_ms() - start));
+    FileNode root = bench::nested_tree(dirs, 1000);
+    report(name + "_tree_built", single(cpu_ms() - start));
     const double built = peak_mib();
     Bench b;
     b.show(std::move(root));
@@ -161,9 +167,9 @@ void memory_case() {
         b.app.navigation_stack->pop_back();
         for (double t : b.frames(2)) ms.push_back(t);
     }
-    report("mem_500k_views_shown", summarise(ms));
-    std::printf("memory: peak after the scan %.1f MiB, after the views %.1f MiB, ratio %.3f\n",
-                built, peak_mib(), peak_mib() / built);
+    report(name + "_views_shown", summarise(ms));
+    std::printf("memory %s: peak after the scan %.1f MiB, after the views %.1f MiB, ratio %.3f\n",
+                name.c_str(), built, peak_mib(), peak_mib() / built);
 }
 
 void directory_case(const std::string& name, std::size_t children, int frames) {
@@ -290,7 +296,16 @@ void million_case() {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
-    memory_case();  // first, while the process's peak is still its own
+    // First, while the process's peak is still its own; the million-file tree in a process of
+    // its own.
+    std::fflush(stdout);
+    if (const pid_t child = fork(); child == 0) {
+        memory_case("mem_1m", 1000);
+        std::exit(0);
+    } else if (child > 0) {
+        waitpid(child, nullptr, 0);
+    }
+    memory_case("mem_500k", 500);
     directory_case("dir_1k", 1000, frames * 3);
     first_frame_case("dir_1k", 1000, 5);
     directory_case("dir_100k", 100000, frames);
