@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace tarvok::gui {
 namespace {
@@ -114,11 +115,16 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect&
         target_ = target;
         painted_with_ = setting;
     }
+    // A directory small enough to be laid out within the frame is painted within it too, so that
+    // it never gives way to the progress line, not even while the window is resized.
+    const bool at_once = children.size() <= LAID_OUT_AT_ONCE;
+    const PaintBudget budget =
+        at_once ? PaintBudget{count, std::numeric_limits<double>::infinity()} : budget_;
     // Tile i is child i: the layout places children in order and only drops a tail.
     if (target == Target::Picture) {
         if (picture_.painted() < count) {
-            follow_frame_time(ImGui::GetIO().DeltaTime);
-            spend(budget_, picture_.painted(), count,
+            if (!at_once) follow_frame_time(ImGui::GetIO().DeltaTime);
+            spend(budget, picture_.painted(), count,
                   [&](std::size_t end) { picture_.paint(brush, end); });
         }
         if (picture_.painted() == count) picture_.select(brush, selected_child);
@@ -127,7 +133,7 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect&
         picture_.draw(dl, *image, brush);
     } else {
         if (recording_.recorded() < count) {
-            spend(budget_, recording_.recorded(), count,
+            spend(budget, recording_.recorded(), count,
                   [&](std::size_t end) { recording_.record(brush, end); });
         }
         if (recording_.recorded() < count) return;
