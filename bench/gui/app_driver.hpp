@@ -42,7 +42,7 @@ struct ScanRun {
 class Driver {
 public:
     explicit Driver(const std::string& folder) {
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        as_in_the_window();
         ImGui::GetIO().UserData = &probe_;
         app.path_input = folder;
     }

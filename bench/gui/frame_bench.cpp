@@ -72,8 +72,7 @@ constexpr auto FRAME_GAP = std::chrono::milliseconds(2);
 class Bench {
 public:
     Bench() {
-        // As the OpenGL 3 renderer does: large draw lists may start new vertex bases.
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        as_in_the_window();
         ImGui::GetIO().UserData = &probe_;
     }
 

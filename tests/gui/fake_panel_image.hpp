@@ -6,6 +6,14 @@
 #include <vector>
 
 #include "shell/panel_image.hpp"
+#include "views/theme.hpp"
+
+// The current ImGui context as the window sets it up: the renderer's vertex offsets (OpenGL 3.2)
+// and the program's theme, whose opaque panels a kept picture needs under its tiles.
+inline void as_in_the_window() {
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    tarvok::gui::apply_theme(ImGui::GetStyle());
+}
 
 // One vertex as a renderer draws it: what it looks like and where it may show.
 struct DrawnVertex {

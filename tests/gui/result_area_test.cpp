@@ -72,7 +72,7 @@ TEST(Treemap, ClickSelectsAndDoubleClickEntersOnlyDirectories) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "picture" : "direct");
         HeadlessUi ui;
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        if (kept) as_in_the_window();
         FakePanelImage image;
         ResultFixture f({400, 300, 200, 100}, {1});
         if (kept) f.image = &image;
@@ -137,7 +137,7 @@ TEST(Treemap, HoverShowsTheTooltipBesideThePointer) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "picture" : "direct");
         HeadlessUi ui;
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        if (kept) as_in_the_window();
         FakePanelImage image;
         ResultFixture f({400, 300});
         if (kept) f.image = &image;

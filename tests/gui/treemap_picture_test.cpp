@@ -175,8 +175,8 @@ TEST(TreemapPicture, WithoutFramebuffersTilesAreDrawnDirectly) {
 // its pixel scale or the glyph atlas changes, and never for pointing, hovering or selecting.
 TEST(TreemapPicture, RepaintedOnlyWhenDirectorySizeScaleOrAtlasChange) {
     HeadlessUi ui;
+    as_in_the_window();
     ImGuiIO& io = ImGui::GetIO();
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer
     GlyphAtlas glyphs;
     glyphs.rebuild(io, 1.0f);
     FakePanelImage image(false);
@@ -248,7 +248,7 @@ TEST(TreemapPicture, RepaintedOnlyWhenDirectorySizeScaleOrAtlasChange) {
 // clicking reaches tiles not yet shown.
 TEST(TreemapPicture, LargeDirectorySaysItIsBeingDrawnUntilItIs) {
     HeadlessUi ui;
-    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    as_in_the_window();
     ResultFixture f(halving_sizes(30000));
     FakePanelImage image(false);
     f.image = &image;

@@ -23,10 +23,13 @@ bool same(const ImRect& a, const ImRect& b) {
     return a.Min.x == b.Min.x && a.Min.y == b.Min.y && a.Max.x == b.Max.x && a.Max.y == b.Max.y;
 }
 
-// A picture is painted through the window's renderer in lists of any length; with 16-bit
-// indices that takes vertex offsets.
+// A picture is painted through the window's renderer in lists of any length, which 16-bit
+// indices allow only with vertex offsets, and over what lies under the tiles, which must be
+// opaque to be the same everywhere.
 bool can_keep_picture(const PaintSetting& setting) {
-    return sizeof(ImDrawIdx) > 2 || (setting.flags & ImDrawListFlags_AllowVtxOffset) != 0;
+    const bool opaque = (setting.background & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+    return opaque &&
+           (sizeof(ImDrawIdx) > 2 || (setting.flags & ImDrawListFlags_AllowVtxOffset) != 0);
 }
 
 // Calls `paint_up_to(end)` with growing ends from `done` on, until the budget's tiles are
@@ -70,19 +73,18 @@ bool TreemapScene::lay_out(const ChildList& children, const ImRect& area) {
             adopt(std::move(*geometry), children);
             return true;
         }
-        if (job_.running()) return false;
     }
-    if (children.size() > LAID_OUT_AT_ONCE) {
-        // A layout of something no longer shown runs to its end first; one at a time.
-        if (job_.running()) return false;
-        if (job_.start(children, area)) {
-            geometry_ = TreemapGeometry{};
-            laid_out_ = false;
-            return false;
-        }
+    // A large directory is laid out beside the frames, one layout at a time: one of something
+    // no longer shown runs to its end first. Without a thread it is laid out here after all.
+    const bool beside =
+        children.size() > LAID_OUT_AT_ONCE && (job_.running() || job_.start(children, area));
+    if (!beside) {
+        adopt(lay_out_treemap(as_span(children), area), children);
+        return true;
     }
-    adopt(lay_out_treemap(as_span(children), area), children);
-    return true;
+    geometry_ = TreemapGeometry{};
+    laid_out_ = false;
+    return false;
 }
 
 void TreemapScene::follow_frame_time(float seconds) {
@@ -104,42 +106,55 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect&
         return;
     }
     const bool picture = image != nullptr && image->available() && can_keep_picture(setting);
-    const Target target = picture ? Target::Picture : Target::Recording;
     const TileBrush brush(geometry_, children, setting);
-    if (target != target_ || !(setting == painted_with_)) {
-        if (target == Target::Picture) {
-            picture_.restart(*image, brush);
-        } else {
-            recording_.clear();
-        }
-        target_ = target;
-        painted_with_ = setting;
-    }
+    start_painting(picture ? Target::Picture : Target::Recording, brush, image);
     // A directory small enough to be laid out within the frame is painted within it too, so that
     // it never gives way to the progress line, not even while the window is resized.
     const bool at_once = children.size() <= LAID_OUT_AT_ONCE;
+    if (!at_once && picture) follow_frame_time(ImGui::GetIO().DeltaTime);
     const PaintBudget budget =
         at_once ? PaintBudget{count, std::numeric_limits<double>::infinity()} : budget_;
-    // Tile i is child i: the layout places children in order and only drops a tail.
+    shown_ = picture ? paint_picture(dl, brush, budget, selected_child, *image)
+                     : paint_recording(dl, brush, budget, selected_child);
+}
+
+// Starts painting afresh when the tiles, where they go or how they are painted have changed.
+void TreemapScene::start_painting(Target target, const TileBrush& brush, PanelImage* image) {
+    if (target == target_ && brush.setting() == painted_with_) return;
     if (target == Target::Picture) {
-        if (picture_.painted() < count) {
-            if (!at_once) follow_frame_time(ImGui::GetIO().DeltaTime);
-            spend(budget, picture_.painted(), count,
-                  [&](std::size_t end) { picture_.paint(brush, end); });
-        }
-        if (picture_.painted() == count) picture_.select(brush, selected_child);
-        picture_.hand_over(*image);
-        if (picture_.painted() < count) return;
-        picture_.draw(dl, *image, brush);
+        picture_.restart(*image, brush);
     } else {
-        if (recording_.recorded() < count) {
-            spend(budget, recording_.recorded(), count,
-                  [&](std::size_t end) { recording_.record(brush, end); });
-        }
-        if (recording_.recorded() < count) return;
-        recording_.draw(dl, brush, selected_child);
+        recording_.clear();
     }
-    shown_ = true;
+    target_ = target;
+    painted_with_ = brush.setting();
+}
+
+// Tile i is child i: the layout places children in order and only drops a tail.
+bool TreemapScene::paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                                 std::size_t selected_child, PanelImage& image) {
+    const std::size_t count = brush.size();
+    if (picture_.painted() < count) {
+        spend(budget, picture_.painted(), count,
+              [&](std::size_t end) { picture_.paint(brush, end); });
+    }
+    if (picture_.painted() == count) picture_.select(brush, selected_child);
+    picture_.hand_over(image);
+    if (picture_.painted() < count) return false;
+    picture_.draw(dl, image, brush);
+    return true;
+}
+
+bool TreemapScene::paint_recording(ImDrawList& dl, const TileBrush& brush,
+                                   const PaintBudget& budget, std::size_t selected_child) {
+    const std::size_t count = brush.size();
+    if (recording_.recorded() < count) {
+        spend(budget, recording_.recorded(), count,
+              [&](std::size_t end) { recording_.record(brush, end); });
+    }
+    if (recording_.recorded() < count) return false;
+    recording_.draw(dl, brush, selected_child);
+    return true;
 }
 
 }  // namespace tarvok::gui

@@ -61,8 +61,11 @@ private:
     bool lay_out(const ChildList& children, const ImRect& area);
     void adopt(TreemapGeometry geometry, const ChildList& children);
     void follow_frame_time(float seconds);
-    [[nodiscard]] std::size_t slice_end(const TileBrush& brush, std::size_t done) const;
-    void paint(const TileBrush& brush, Target target, PanelImage* image);
+    void start_painting(Target target, const TileBrush& brush, PanelImage* image);
+    bool paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                       std::size_t selected_child, PanelImage& image);
+    bool paint_recording(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                         std::size_t selected_child);
 
     ListWatch list_;  // the children the geometry is of
     TreemapGeometry geometry_;
