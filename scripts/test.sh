@@ -30,8 +30,11 @@ tsan() {
         -DTARVOK_BUILD_GUI=ON -DTARVOK_BUILD_BENCH=OFF || return 1
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
+    # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
+    # of the whole system is left to the Release build.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|TreemapScene|TreemapPicture|CellWidth' || status=1
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth' \
+        -E TheWholeSystem || status=1
     return $status
 }
 

@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
     std::uintmax_t bytes = 0;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
-        const std::string outcome = tarvok::export_csv(tree.root, (dir / "someone").string());
+        const auto outcome = tarvok::export_csv(tree.root, (dir / "someone").string());
         export_times.push_back(seconds_since(start));
-        if (outcome.find("successful") == std::string::npos) {
-            std::printf("%s\n", outcome.c_str());
+        if (!outcome) {
+            std::printf("export failed: %s\n", outcome.error().text.c_str());
             return 1;
         }
         bytes = fs::file_size(file);

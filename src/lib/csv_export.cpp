@@ -12,13 +12,9 @@
 #include "csv_writer.hpp"
 #include "expected.hpp"
 #include "os_error.hpp"
-#include "utf8.hpp"
 
 namespace tarvok {
 namespace {
-
-constexpr std::string_view SUCCESS_ICON = "\xEE\x86\x82";  // U+E182
-constexpr std::string_view FAILURE_ICON = "\xEE\x93\xB6";  // U+E4F6
 
 // `path` without trailing separators and trailing "." components, which name nothing. A root
 // and a leading "." are components in their own right and stay.
@@ -30,19 +26,9 @@ std::string_view trim_tail(std::string_view path) {
     }
 }
 
-std::string failure_text(std::error_code error) {
-    std::string text(FAILURE_ICON);
-    text += " Export failed:\n";
-    text += error.category() == std::system_category() ? os_error_message(error.value())
-                                                       : error.message();
-    return text;
-}
-
-std::string success_text(std::string_view file_path) {
-    std::string text(SUCCESS_ICON);
-    text += " Export successful!\n\nSaved to:\n";
-    text += to_utf8_lossy(file_path);
-    return text;
+ExportFailure failure(std::error_code error) {
+    return {error, error.category() == std::system_category() ? os_error_message(error.value())
+                                                              : error.message()};
 }
 
 // Closes on every path out of the export; only the success path asks whether closing worked,
@@ -106,17 +92,17 @@ std::string export_file_path(std::string_view path_input) {
     return join_path(parent, EXPORT_FILE_NAME);
 }
 
-std::string export_csv(const FileNode& export_root, std::string_view path_input) {
-    const std::string file_path = export_file_path(path_input);
+ExportOutcome export_csv(const FileNode& export_root, std::string_view path_input) {
+    std::string file_path = export_file_path(path_input);
     const auto fd = create_file(file_path);
-    if (!fd) return failure_text(fd.error());
+    if (!fd) return failure(fd.error());
     OutputFile file(fd.value());
     {
         CsvWriter writer(file.fd());
-        if (auto error = write_all_rows(writer, export_root)) return failure_text(error);
+        if (auto error = write_all_rows(writer, export_root)) return failure(error);
     }
-    if (auto error = file.close()) return failure_text(error);
-    return success_text(file_path);
+    if (auto error = file.close()) return failure(error);
+    return file_path;
 }
 
 // Walks with an explicit stack and one shared path buffer: a directory chain as deep as a file

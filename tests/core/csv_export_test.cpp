@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "csv_writer.hpp"
+#include "os_error.hpp"
 #include "small_stack.hpp"
 #include "temp_dir.hpp"
 #include "tree_fixtures.hpp"
@@ -29,8 +31,19 @@ using tarvok::testing::add;
 using tarvok::testing::read_file;
 using tarvok::testing::TempDir;
 
-const std::string SUCCESS = "\xEE\x86\x82 Export successful!\n\nSaved to:\n";
-const std::string FAILURE = "\xEE\x93\xB6 Export failed:\n";
+// The outcome in words, so that a failed check says what the export did.
+std::string describe(const tarvok::ExportOutcome& outcome) {
+    if (outcome) return "written to " + outcome.value();
+    return "failed (" + std::to_string(outcome.error().code.value()) + "): " + outcome.error().text;
+}
+
+std::string written_to(const std::string& file) {
+    return "written to " + file;
+}
+
+std::string failed_with(int error_number, const std::string& text) {
+    return "failed (" + std::to_string(error_number) + "): " + text;
+}
 
 struct PathCase {
     const char* input;
@@ -65,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"a/../", "a/../tarvok-scan-export.csv"},
         PathCase{"/data/my photos,2024", "/data/tarvok-scan-export.csv"}));
 
-// The bytes an export of `root` writes, or the outcome text when the export failed.
+// The bytes an export of `root` writes, or the outcome when the export failed.
 std::string exported_bytes(const FileNode& root) {
     TempDir dir;
-    const std::string outcome = export_csv(root, dir.str() + "/scanned");
-    if (outcome.rfind(SUCCESS, 0) != 0) return "export failed: " + outcome;
+    const auto outcome = export_csv(root, dir.str() + "/scanned");
+    if (!outcome) return describe(outcome);
     return read_file(dir.path() / "tarvok-scan-export.csv");
 }
 
@@ -79,10 +92,10 @@ TEST(ExportCsv, FolderWithOneEmptyFileGivesHeaderFolderRowAndFileRow) {
     FileNode root = tarvok::make_root((dir.path() / "photos").string());
     tarvok::insert_file(root, "a.txt", 0);
 
-    const std::string outcome = export_csv(root, (dir.path() / "photos").string());
+    const auto outcome = export_csv(root, (dir.path() / "photos").string());
 
     const fs::path file = dir.path() / "tarvok-scan-export.csv";
-    EXPECT_EQ(outcome, SUCCESS + file.string());
+    EXPECT_EQ(describe(outcome), written_to(file.string()));
     EXPECT_EQ(read_file(file),
               "Path,Name,Type,Size (bytes)\n"
               "photos,photos,Directory,0\n"
@@ -140,7 +153,7 @@ TEST(ExportCsv, ReplacesAnExistingFile) {
     std::ofstream(file) << std::string(100000, 'x');
     const FileNode root = tarvok::make_root("/data/r");
 
-    ASSERT_EQ(export_csv(root, dir.str() + "/r"), SUCCESS + file.string());
+    ASSERT_EQ(describe(export_csv(root, dir.str() + "/r")), written_to(file.string()));
 
     EXPECT_EQ(read_file(file), "Path,Name,Type,Size (bytes)\nr,r,Directory,0\n");
 }
@@ -171,7 +184,8 @@ TEST(ExportCsv, RoundTripsThroughAStandardCsvReader) {
     add(sub, ",,,", 4);
     add(root, "", 0);
 
-    ASSERT_EQ(export_csv(root, dir.str() + "/x").rfind(SUCCESS, 0), 0u);
+    const auto outcome = export_csv(root, dir.str() + "/x");
+    ASSERT_TRUE(outcome) << describe(outcome);
     const std::string csv_file = (dir.path() / "tarvok-scan-export.csv").string();
     const std::string decoded = (dir.path() / "decoded.txt").string();
     const std::string command =
@@ -199,6 +213,7 @@ TEST(ExportCsv, RoundTripsThroughAStandardCsvReader) {
 struct CreateFailureCase {
     const char* name;
     const char* setup;  // what the path that should receive the export file is
+    int error_number;   // 0: whichever the system gives
     std::string message;
 };
 
@@ -208,19 +223,21 @@ TEST(ExportCsv, ReportsAFileThatCannotBeCreatedAndLeavesNone) {
     fs::create_directories(dir.path() / "taken" / "tarvok-scan-export.csv");
     const FileNode root = tarvok::make_root("/data/r");
     const CreateFailureCase cases[] = {
-        {"under a regular file", "plain-file/r", "Not a directory (os error 20)"},
-        {"missing directory", "missing/r", "No such file or directory (os error 2)"},
-        {"name taken by a directory", "taken/r", "Is a directory (os error 21)"},
-        {"read-only file system", "/proc/r", ""},
+        {"under a regular file", "plain-file/r", ENOTDIR, "Not a directory (os error 20)"},
+        {"missing directory", "missing/r", ENOENT, "No such file or directory (os error 2)"},
+        {"name taken by a directory", "taken/r", EISDIR, "Is a directory (os error 21)"},
+        {"read-only file system", "/proc/r", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string input = c.setup[0] == '/' ? c.setup : dir.str() + "/" + c.setup;
-        const std::string outcome = export_csv(root, input);
-        ASSERT_EQ(outcome.rfind(FAILURE, 0), 0u) << outcome;
-        EXPECT_NE(outcome.find(" (os error "), std::string::npos) << outcome;
-        if (!c.message.empty()) {
-            EXPECT_EQ(outcome, FAILURE + c.message);
+        const auto outcome = export_csv(root, input);
+        ASSERT_FALSE(outcome) << describe(outcome);
+        const tarvok::ExportFailure& failure = outcome.error();
+        EXPECT_EQ(failure.code.category(), std::system_category());
+        EXPECT_EQ(failure.text, tarvok::os_error_message(failure.code.value()));
+        if (c.error_number != 0) {
+            EXPECT_EQ(describe(outcome), failed_with(c.error_number, c.message));
         }
         EXPECT_FALSE(fs::is_regular_file(tarvok::export_file_path(input)));
     }
@@ -231,8 +248,8 @@ TEST(ExportCsv, ReportsAFailedWrite) {
     fs::create_symlink("/dev/full", dir.path() / "tarvok-scan-export.csv");
     const FileNode root = tarvok::make_root("/data/r");
 
-    EXPECT_EQ(export_csv(root, dir.str() + "/r"),
-              FAILURE + "No space left on device (os error 28)");
+    EXPECT_EQ(describe(export_csv(root, dir.str() + "/r")),
+              failed_with(ENOSPC, "No space left on device (os error 28)"));
 }
 
 FileNode wide_tree(int files) {
@@ -274,10 +291,10 @@ TEST(ExportCsv, KeepsWhatWasWrittenWhenTheFileStopsGrowingMidway) {
     std::string outcome;
     {
         FileSizeLimit limit(LIMIT);
-        outcome = export_csv(root, dir.str() + "/wide");
+        outcome = describe(export_csv(root, dir.str() + "/wide"));
     }
 
-    EXPECT_EQ(outcome, FAILURE + "File too large (os error 27)");
+    EXPECT_EQ(outcome, failed_with(EFBIG, "File too large (os error 27)"));
     EXPECT_EQ(read_file(dir.path() / "tarvok-scan-export.csv"), full.substr(0, LIMIT));
 }
 

@@ -29,8 +29,7 @@ using tarvok::gui::FontRole;
 
 std::vector<std::string> fixture_names() {
     std::vector<std::string> names = SCRIPT_SAMPLES;
-    names.emplace_back("bad\xFFname");             // an invalid byte: shown as U+FFFD
-    names.emplace_back("smile \xF0\x9F\x98\x80");  // beyond the BMP: shown as U+FFFD
+    names.emplace_back("bad\xFFname");  // an invalid byte: shown as U+FFFD
     return names;
 }
 
@@ -87,13 +86,15 @@ TEST(EveryScript, VisibleNamesHaveRealGlyphsAfterTheFirstFrameAndNothingIsRebuil
         for (const tarvok::FileNode& child : root.children) {
             characters(child.name + child.path_text()).for_each([&](char32_t c) {
                 if (c == U' ') return;
-                EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                const ImFontGlyph* glyph = f->FindGlyphNoFallback(static_cast<ImWchar>(c));
+                // Visible: the font drew pixels for it, as an outline font does at any size.
+                EXPECT_TRUE(glyph != nullptr && glyph->Visible)
                     << "style " << static_cast<int>(role) << " U+" << std::hex
                     << static_cast<unsigned>(c) << " in " << child.name;
             });
         }
     }
-    // The invalid byte and the emoji both stand as U+FFFD, which has a glyph of its own.
+    // The invalid byte stands as U+FFFD, which has a glyph of its own.
     EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(CharSet::REPLACEMENT),
               nullptr);
 

@@ -7,6 +7,8 @@
 #include "headless.hpp"
 #include "script_samples.hpp"
 #include "text/fonts.hpp"
+#include "text/icons.hpp"
+#include "text/one_line.hpp"
 
 namespace {
 
@@ -16,6 +18,11 @@ TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
     HeadlessUi ui;
     tarvok::gui::GlyphAtlas atlas;
     for (const auto& name : SCRIPT_SAMPLES) atlas.note(name);
+    // The symbols control characters in names are shown as.
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls.push_back(c);
+    controls.push_back('\x7F');
+    atlas.note(tarvok::gui::one_line(controls));
     ASSERT_TRUE(atlas.needs_rebuild());
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     EXPECT_FALSE(atlas.needs_rebuild());
@@ -31,7 +38,11 @@ TEST(GlyphAtlas, EveryNotedCharacterGetsARealGlyphInEveryStyle) {
         });
     }
     // Icons still answer at their label code points after a rebuild.
-    EXPECT_NE(tarvok::gui::font(FontRole::Body)->FindGlyphNoFallback(0xE24A), nullptr);
+    for (const auto& icon : tarvok::gui::icon::TABLE) {
+        EXPECT_NE(tarvok::gui::font(FontRole::Body)
+                      ->FindGlyphNoFallback(static_cast<ImWchar>(icon.code_point)),
+                  nullptr);
+    }
 }
 
 TEST(GlyphAtlas, RebuildsOnlyWhenANewCharacterAppears) {
@@ -41,11 +52,16 @@ TEST(GlyphAtlas, RebuildsOnlyWhenANewCharacterAppears) {
     atlas.rebuild(ImGui::GetIO(), 1.0f);
     atlas.note("plain ascii again");
     EXPECT_FALSE(atlas.needs_rebuild());
-    atlas.note("\xF0\x9F\x98\x80");  // beyond the BMP: drawn as U+FFFD, which is always baked
+    atlas.note("bad\xFF");  // an invalid byte is drawn as U+FFFD, which is always baked
     EXPECT_FALSE(atlas.needs_rebuild());
-    atlas.note("\xD0\x96");
-    EXPECT_TRUE(atlas.needs_rebuild());
-    EXPECT_EQ(atlas.rebuild_count(), 1u);
+    for (const char* text : {"\xD0\x96", "\xF0\x9F\x98\x80"}) {  // U+0416, U+1F600
+        atlas.note(text);
+        EXPECT_TRUE(atlas.needs_rebuild()) << text;
+        atlas.rebuild(ImGui::GetIO(), 1.0f);
+        atlas.note(text);
+        EXPECT_FALSE(atlas.needs_rebuild()) << text;
+    }
+    EXPECT_EQ(atlas.rebuild_count(), 3u);
 }
 
 }  // namespace

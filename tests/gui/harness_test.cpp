@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "headless.hpp"
 #include "text/fonts.hpp"
+#include "text/icons.hpp"
 
 namespace {
 
+using namespace tarvok::gui;
+
+// Every icon a label may carry is drawn with a real glyph of the icon font, in every text style
+// that shows labels, and is spelled in the labels as its own code point.
 TEST(Fonts, EveryLabelIconAnswersWithARealGlyph) {
     HeadlessUi ui;
-    for (const auto role : {tarvok::gui::FontRole::Body, tarvok::gui::FontRole::Heading,
-                            tarvok::gui::FontRole::Small}) {
-        ImFont* f = tarvok::gui::font(role);
-        for (const unsigned cp : {0xE038, 0xE058, 0xE094, 0xE182, 0xE20A, 0xE230, 0xE24A, 0xE256,
-                                  0xE2A0, 0xE3D0, 0xE4F6}) {
-            const ImFontGlyph* glyph = f->FindGlyphNoFallback(static_cast<ImWchar>(cp));
-            ASSERT_NE(glyph, nullptr) << std::hex << cp;
-            EXPECT_TRUE(glyph->Visible) << std::hex << cp;
+    for (const icon::Icon& i : icon::TABLE) {
+        const auto code_point = static_cast<unsigned>(i.code_point);
+        unsigned decoded = 0;
+        const char* text = i.utf8.data();
+        ImTextCharFromUtf8(&decoded, text, text + 3);
+        EXPECT_EQ(decoded, code_point);
+        EXPECT_EQ(text[3], '\0');
+        for (const auto role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
+            const ImFontGlyph* glyph =
+                font(role)->FindGlyphNoFallback(static_cast<ImWchar>(code_point));
+            ASSERT_NE(glyph, nullptr) << std::hex << code_point;
+            EXPECT_TRUE(glyph->Visible) << std::hex << code_point;
+            EXPECT_EQ(glyph->Codepoint, static_cast<unsigned>(i.glyph)) << std::hex << code_point;
         }
     }
 }

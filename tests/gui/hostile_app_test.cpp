@@ -18,6 +18,7 @@
 #include "app_fixture.hpp"
 #include "csv_export.hpp"
 #include "result_fixture.hpp"
+#include "sanitizers.hpp"
 #include "temp_dir.hpp"
 #include "utf8.hpp"
 
@@ -69,7 +70,7 @@ protected:
 };
 
 TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedAndDropped) {
-    constexpr int DEPTH = 10000;
+    constexpr int DEPTH = tarvok::testing::at_scale(10000, 300);
     TempDir dir;
     ASSERT_TRUE(make_chain(dir, "top", DEPTH, 5));
     scan(dir / "top", 120);
@@ -105,7 +106,7 @@ TEST_F(HostileApp, ChainOfTenThousandFoldersIsBrowsedToTheBottomAndBackExportedA
 }
 
 TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWhole) {
-    constexpr int FILES = 200000;
+    constexpr int FILES = tarvok::testing::at_scale(200000, 20000);
     TempDir dir;
     const std::string folder = dir / "wide";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -169,6 +170,23 @@ std::vector<std::string> hostile_names() {
     return names;
 }
 
+// A name as a line of the window shows it: each control character as its symbol, U+2400 + c
+// (U+2421 for DEL), so that it never breaks the line.
+std::string on_one_line(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out.push_back(c);
+            continue;
+        }
+        const unsigned symbol = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+        out += {'\xE2', static_cast<char>(0x80 | (symbol >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (symbol & 0x3F))};
+    }
+    return out;
+}
+
 // Each CSV record as its fields, read back by python's csv module.
 std::vector<std::vector<std::string>> read_back_csv(const fs::path& csv_file) {
     const fs::path decoded = csv_file.parent_path() / "decoded.txt";
@@ -216,7 +234,7 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
     ASSERT_EQ(root.children.size(), expected.size());
 
     // The table is scrolled through from top to bottom, every row drawn on the way; each entry
-    // is selected and the details panel names it as it is stored.
+    // is selected and the details panel names it on one line; the export keeps it as stored.
     const ImGuiWindow* rows = scroll_table_to_end(1.0f);
     EXPECT_GT(rows->ScrollMax.y, 0.0f);
     EXPECT_EQ(rows->Scroll.y, rows->ScrollMax.y);
@@ -225,7 +243,9 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
         app_.selected_index = i;
         const std::string text = frame();
         const FileNode& entry = root.children[i];
-        EXPECT_NE(text.find("\nName: " + entry.name + "\nType: File\n"), std::string::npos) << i;
+        EXPECT_NE(text.find("\nName: " + on_one_line(entry.name) + "\nType: File\n"),
+                  std::string::npos)
+            << i;
         shown[entry.name] = entry.size;
     }
     EXPECT_EQ(shown, expected);

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "drawn.hpp"
 #include "fake_panel_image.hpp"
+#include "promised.hpp"
 #include "result_fixture.hpp"
 #include "views/location_bar.hpp"
+#include "views/side_panel.hpp"
+#include "views/widgets.hpp"
 
 namespace {
 
+using tarvok::gui::DETAILS_MIN_WIDTH;
+using tarvok::gui::PANEL_EDGE_WIDTH;
 using tarvok::gui::ResultCache;
+using tarvok::gui::WidgetProbe;
 
 TEST(TreeView, ClickSelectsAndDoubleClickEntersOnlyDirectories) {
     HeadlessUi ui;
@@ -163,6 +173,136 @@ TEST(Treemap, HoverShowsTheTooltipBesideThePointer) {
         ui.frame(f.drawer());
         EXPECT_EQ(tooltip(), nullptr);
     }
+}
+
+// Rows 0, 2, 4... are striped in the panel colour lightened by 5; rows 1, 3... are not.
+TEST(TreeView, EvenRowsAreStriped) {
+    HeadlessUi ui;
+    WidgetProbe probe;
+    probe.regions = true;
+    ImGui::GetIO().UserData = &probe;
+    ResultFixture f({500, 400, 300, 200, 100});
+    ui.frame(f.drawer());
+    ui.frame(f.drawer());
+    const auto stripes = drawn::points_in(promised::EVEN_ROW);
+    ASSERT_FALSE(stripes.empty());
+    const auto row_of = [&](const ImVec2& p) {
+        for (int row = 0; row < 5; ++row) {
+            const auto& r = probe.rects.at("row " + std::to_string(row));
+            if (p.y > r.min.y && p.y < r.max.y) return row;
+        }
+        return -1;
+    };
+    std::set<int> striped;
+    // A stripe's corners lie on its row's edges; its middle tells the row.
+    for (std::size_t i = 0; i + 3 < stripes.size(); i += 4) {
+        const ImVec2 middle((stripes[i].x + stripes[i + 2].x) / 2,
+                            (stripes[i].y + stripes[i + 2].y) / 2);
+        striped.insert(row_of(middle));
+    }
+    EXPECT_EQ(striped, (std::set<int>{0, 2, 4}));
+    ImGui::GetIO().UserData = nullptr;
+}
+
+// The side panels share the width with the details between them: however far the treemap's
+// edge is dragged, the details keep their minimum and nothing reaches past the window.
+TEST(ResultArea, PanelsStayInsideTheWindowWhateverTheDrag) {
+    for (const ImVec2 display : {ImVec2(1000, 700), ImVec2(640, 480), ImVec2(400, 300)}) {
+        SCOPED_TRACE(display.x);
+        HeadlessUi ui(display);
+        WidgetProbe probe;
+        probe.regions = true;
+        ImGui::GetIO().UserData = &probe;
+        ResultFixture f({500, 400, 300});
+        ui.frame(f.drawer());
+        ui.frame(f.drawer());
+        const auto panel = [&](const char* id) { return probe.rects.at(id); };
+        // Press on the edge left of the treemap and drag it far to the left, then right.
+        for (const float step : {-60.0f, 60.0f}) {
+            const float edge_x = panel("stats_panel").min.x - PANEL_EDGE_WIDTH / 2;
+            const float y = panel("stats_panel").min.y + 100.0f;
+            ui.mouse_at({edge_x, y});
+            ui.frame(f.drawer());
+            ui.mouse_down(true);
+            ui.frame(f.drawer());
+            for (int i = 1; i <= 30; ++i) {
+                ui.mouse_at({edge_x + step * static_cast<float>(i), y});
+                ui.frame(f.drawer());
+            }
+            ui.mouse_down(false);
+            ui.frame(f.drawer());
+            ui.frame(f.drawer());
+            EXPECT_LE(panel("stats_panel").max.x, display.x);
+            EXPECT_GE(panel("stats_panel").min.x, panel("details_panel").max.x);
+            EXPECT_GE(panel("details_panel").min.x, panel("tree_panel").max.x);
+            const float details = panel("details_panel").max.x - panel("details_panel").min.x;
+            const float treemap = panel("stats_panel").max.x - panel("stats_panel").min.x;
+            if (display.x >= 640) {
+                EXPECT_GE(details, DETAILS_MIN_WIDTH);
+                if (step > 0) {
+                    EXPECT_EQ(treemap, 96.0f);  // its own minimum
+                }
+            }
+        }
+        ImGui::GetIO().UserData = nullptr;
+    }
+}
+
+// Near the window's edge the tile tooltip keeps its side of the pointer but stays in sight.
+TEST(Treemap, TooltipStaysInsideTheWindow) {
+    HeadlessUi ui(ImVec2(640, 360));
+    WidgetProbe probe;
+    probe.regions = true;
+    ImGui::GetIO().UserData = &probe;
+    ResultFixture f({400, 300, 200});
+    f.root.children.mut()[0].name = std::string(200, 'w');  // a wide box, wrapped at 300 points
+    ui.frame(f.drawer());
+    const ImRect area(probe.rects.at("treemap_area").min, probe.rects.at("treemap_area").max);
+    for (const ImVec2 pointer :
+         {ImVec2(area.Max.x - 2, area.Min.y + 2), ImVec2(area.Max.x - 2, area.Max.y - 2),
+          ImVec2(area.Min.x + 2, area.Min.y + 2)}) {
+        ui.mouse_at(pointer);
+        ui.frame(f.drawer());
+        ui.frame(f.drawer());
+        ASSERT_TRUE(probe.rects.contains("tooltip"));
+        const auto& box = probe.rects.at("tooltip");
+        EXPECT_GE(box.min.x, 0.0f);
+        EXPECT_GE(box.min.y, 0.0f);
+        EXPECT_LE(box.max.x, 640.0f);
+        EXPECT_LE(box.max.y, 360.0f);
+        // Still beside the pointer, never under it.
+        EXPECT_FALSE(box.min.x <= pointer.x && pointer.x <= box.max.x && box.min.y <= pointer.y &&
+                     pointer.y <= box.max.y);
+    }
+    ImGui::GetIO().UserData = nullptr;
+}
+
+// Go Up is a button like every other: its text brightens while the pointer is on it.
+TEST(LocationBar, GoUpLooksLikeEveryButton) {
+    HeadlessUi ui;
+    WidgetProbe probe;
+    ImGui::GetIO().UserData = &probe;
+    const auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 100));
+        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+        tarvok::gui::draw_location_bar("root / sub", true);
+        ImGui::End();
+    };
+    ui.mouse_at({-100, -100});
+    ui.frame(draw);
+    ui.frame(draw);
+    const std::string label = tarvok::gui::go_up_label();
+    ASSERT_TRUE(probe.rects.contains(label));
+    const auto button = probe.rects.at(label);
+    EXPECT_GT(drawn::count_in(promised::BUTTON_TEXT, button), 0);
+    EXPECT_EQ(drawn::count_in(promised::BUTTON_TEXT_HOVERED, button), 0);
+    ui.mouse_at(button.centre());
+    ui.frame(draw);
+    ui.frame(draw);
+    EXPECT_GT(drawn::count_in(promised::BUTTON_TEXT_HOVERED, button), 0);
+    EXPECT_EQ(drawn::count_in(promised::BUTTON_TEXT, button), 0);
+    ImGui::GetIO().UserData = nullptr;
 }
 
 TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <optional>
 #include <string>
@@ -188,7 +191,63 @@ TEST_F(ScanAppTest, BrowseReplacesThePathOnlyWhenAFolderIsChosen) {
     }
 }
 
+// A folder whose name is not UTF-8 ("caf" and Latin-1 "é"), picked with Browse: the field shows
+// its text, yet the folder's own bytes are scanned and the export goes beside it, until the user
+// edits the field; from then on the typed text is the path, even when it reads the same again.
+TEST_F(ScanAppTest, APickedFolderKeepsItsBytesUntilTheFieldIsEdited) {
+    TempDir dir;
+    const std::string folder = dir.str() + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::ofstream(folder + "/inside.bin") << std::string(42, 'x');
+    const std::string shown = dir.str() + "/caf\xEF\xBF\xBD";
+
+    picker_answer_ = folder;
+    click(BROWSE);
+    EXPECT_EQ(app_.path_input, shown);
+    click(START);
+    ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
+    finish_scan();
+    frame();
+    EXPECT_EQ(app_.navigation_stack->front().size, 42u);
+    EXPECT_EQ(export_and_dismiss().rfind(EXPORT_DONE, 0), 0u);
+    EXPECT_NE(tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME).find(",File,42\n"),
+              std::string::npos);
+    click(NEW_SCAN);
+
+    // Browse starts at the folder itself.
+    picker_answer_.reset();
+    picker_starts_.clear();
+    click(BROWSE);
+    ASSERT_EQ(picker_starts_.size(), 1u);
+    EXPECT_EQ(picker_starts_[0], folder);
+
+    // One letter typed and taken back: the same text, now typed.
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int BACKSPACE = 8;
+    io.KeyMap[ImGuiKey_Backspace] = BACKSPACE;
+    click("##path");
+    io.AddInputCharacter('x');
+    frame();
+    io.KeysDown[BACKSPACE] = true;
+    frame();
+    io.KeysDown[BACKSPACE] = false;
+    frame();
+    ASSERT_EQ(app_.path_input, shown);
+    click(START);
+    EXPECT_EQ(app_.status_message, "Path does not exist: " + shown);
+    EXPECT_TRUE(state_is<Idle>());
+}
+
 }  // namespace
+
+// Started on a folder given by its bytes, the field shows their text; any control character
+// shows as its symbol, so that the one-line field holds the whole path.
+TEST(ScanAppStart, TheFieldShowsTheStartFolderAsText) {
+    const auto no_picker = [](auto) { return std::optional<std::string>(); };
+    EXPECT_EQ(ScanApp("/data/caf\xE9", no_picker).path_input, "/data/caf\xEF\xBF\xBD");
+    EXPECT_EQ(ScanApp("/data/two\nlines", no_picker).path_input, "/data/two\xE2\x90\x8Alines");
+    EXPECT_EQ(ScanApp("/data/plain", no_picker).path_input, "/data/plain");
+}
 
 TEST(ScanAppGlyphs, ShownNamesAndPathsAreNotedForTheAtlas) {
     HeadlessUi ui;
@@ -198,13 +257,14 @@ TEST(ScanAppGlyphs, ShownNamesAndPathsAreNotedForTheAtlas) {
         "/pfad/\xCE\xBB", [](auto) { return std::optional<std::string>(); }, &glyphs);
     FileNode root = make_root("/\xD0\xBA\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBD\xD1\x8C");  // "корень"
     insert_file(root, "\xE4\xB8\xAD.txt", 1);                                        // "中.txt"
+    insert_file(root, "tab\there", 1);  // shown with the symbol for a tab
     {
         std::lock_guard lock(app.shared_state->mutex);
         app.shared_state->state = Finished{std::move(root), {}};
     }
     app.status_message = "\xE3\x81\x82";  // "あ"
     ui.frame([&] { app.update(); });
-    for (const char32_t c : {U'\u03BB', U'\u043A', U'\u4E2D', U'\u3042'}) {
+    for (const char32_t c : {U'\u03BB', U'\u043A', U'\u4E2D', U'\u3042', U'\u2409'}) {
         EXPECT_TRUE(glyphs.wanted().contains(c)) << static_cast<unsigned>(c);
     }
     EXPECT_TRUE(glyphs.needs_rebuild());

@@ -14,4 +14,5 @@ inline const std::vector<std::string> SCRIPT_SAMPLES = {
     "中文文件夹",        // Han
     "日本語のファイル",  // Kana and Han
     "한국어 폴더",       // Hangul
+    "party 🎉 😀",         // emoji, beyond the Basic Multilingual Plane
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "headless.hpp"
+#include "promised.hpp"
 #include "text/fonts.hpp"
 #include "treemap/treemap_paint.hpp"
 
@@ -11,27 +12,33 @@ namespace {
 using namespace tarvok;
 using namespace tarvok::gui;
 
-struct Rgb {
-    unsigned r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb rgb(ImU32 c) {
-    return {(c >> IM_COL32_R_SHIFT) & 0xFF, (c >> IM_COL32_G_SHIFT) & 0xFF,
-            (c >> IM_COL32_B_SHIFT) & 0xFF};
+unsigned channel(ImU32 color, int shift) {
+    return (color >> shift) & 0xFF;
 }
 
-TEST(TileColor, PaletteAndBrightness) {
-    EXPECT_EQ(rgb(tile_fill_color(false, 0, 0.2)), (Rgb{232, 127, 91}));
-    // Full colour from a share of one half; 85 % for a share of nothing.
-    EXPECT_EQ(rgb(tile_fill_color(false, 0, 0.5)), (Rgb{255, 140, 100}));
-    EXPECT_EQ(rgb(tile_fill_color(true, 0, 0.9)), (Rgb{100, 150, 255}));
-    EXPECT_EQ(rgb(tile_fill_color(true, 0, 0.0)), (Rgb{85, 127, 216}));
-    // The palette repeats every five children; kinds use different palettes.
-    EXPECT_EQ(tile_fill_color(true, 0, 0.1), tile_fill_color(true, 5, 0.1));
-    EXPECT_EQ(tile_fill_color(false, 3, 0.1), tile_fill_color(false, 8, 0.1));
-    EXPECT_NE(tile_fill_color(true, 0, 0.1), tile_fill_color(false, 0, 0.1));
-    EXPECT_EQ(tile_fill_color(true, 7, 0.0) >> IM_COL32_A_SHIFT, 255u);
+// Each channel of `got` is `fraction` of the same channel of `base`, to the nearest step.
+void expect_scaled(ImU32 got, ImU32 base, double fraction) {
+    for (const int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+        EXPECT_NEAR(channel(got, shift), channel(base, shift) * fraction, 1.0) << shift;
+    }
+    EXPECT_EQ(channel(got, IM_COL32_A_SHIFT), 255u);
+}
+
+TEST(TileColor, PaletteByKindAndIndexBrightenedByShare) {
+    for (const bool is_dir : {false, true}) {
+        const auto& palette = is_dir ? promised::DIRECTORY_TILES : promised::FILE_TILES;
+        for (std::uint64_t index = 0; index < 12; ++index) {
+            const ImU32 base = palette[index % palette.size()];
+            SCOPED_TRACE(::testing::Message() << (is_dir ? "directory " : "file ") << index);
+            // Full colour from a share of one half, 85 % for a share of nothing, in between
+            // rising with the share.
+            EXPECT_EQ(tile_fill_color(is_dir, index, 0.5), base);
+            EXPECT_EQ(tile_fill_color(is_dir, index, 0.9), base);
+            expect_scaled(tile_fill_color(is_dir, index, 0.0), base, promised::TILE_DIMMEST);
+            expect_scaled(tile_fill_color(is_dir, index, 0.25), base,
+                          (promised::TILE_DIMMEST + 1.0) / 2.0);
+        }
+    }
 }
 
 TEST(TileRect, InsetAndMinimumThickness) {

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# app_test.sh BINARY ARTIFACTS_DIR: drives the real window under X (its own Xvfb when there is
-# no display): a scan and its export, Browse with a typed folder and with Cancel, closing the
-# window (also during a scan), and the error exit without a display. Screenshots go to
-# ARTIFACTS_DIR.
+# app_test.sh BINARY ARTIFACTS_DIR [SHIPPED_BINARY]: drives the real window under X (its own
+# Xvfb when there is no display): a scan and its export, Browse with a typed folder and with
+# Cancel, closing the window (also during a scan), and the error exit without a display, which
+# is checked on the shipped program too when it is given. Screenshots go to ARTIFACTS_DIR.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
+shipped="${3:-$1}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
 echo "== no display: error line and status 1"
-set +e
-err="$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" 2>&1 >/dev/null)"
-rc=$?
-set -e
-[ "$rc" -eq 1 ] || fail "exit status without a display was $rc"
-[[ "$err" == "Error: "* ]] || fail "unexpected error output: $err"
+for program in "$bin" "$shipped"; do
+    set +e
+    err="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 >/dev/null)"
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "exit status without a display was $rc"
+    [[ "$err" == "Error: "* ]] || fail "unexpected error output: $err"
+done
 
 use_display
 
@@ -26,13 +29,13 @@ head -c 300 /dev/zero >"$fixture/data/beta.bin"
 head -c 70 /dev/zero >"$fixture/other/gamma.txt"
 export_file="$fixture/tarvok-scan-export.csv"
 
-# Browse follows the fixed-width heading, path label and 280-point field.
-browse() { click_at 546 28; }
+browse() { click_widget "Browse"; }
 
-# Clicks Export CSV until the scan has finished and the file appears.
+# Clicks Export CSV once the scan has finished, until the file appears.
 export_after_scan() {
     rm -f "$export_file"
-    for _ in $(seq 60); do
+    wait_for 30 shows "Export CSV" || fail "the scan did not finish"
+    for _ in $(seq 20); do
         export_csv
         [ -s "$export_file" ] && return 0
         sleep 0.2
@@ -40,8 +43,9 @@ export_after_scan() {
     fail "no export file after the scan"
 }
 
+# The chooser has no title of its own: GTK names it after the executable.
 dialog_window() {
-    xdotool search --onlyvisible --name '^tarvok-scan$' 2>/dev/null | grep -v "^$main_window\$" | head -1
+    xdotool search --onlyvisible --name '^tarvok-scan' 2>/dev/null | grep -v "^$main_window\$" | head -1
 }
 dialog_open() { [ -n "$(dialog_window)" ]; }
 dialog_closed() { ! dialog_open; }

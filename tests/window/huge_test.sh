@@ -11,21 +11,25 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 use_display
 
-# Where the layout puts things: the location bar's row at y 103, the table's body rows from
-# y 177 with its scroll bar at x 393, the details panel, the message window's title bar, the
-# treemap's area from x 700 to 983 and y 158 to 640; the heading of the screen below the top bar.
 WHOLE="1000x700+0+0"
-LOCATION_BAR="680x24+0+91"
-TABLE_BODY="392x463+8+177"
-DETAILS="260x340+416+150"
-MESSAGE_TITLE="250x18+62+62"
-TREEMAP="283x482+700+158"
-SCAN_HEADING="400x30+0+88"
-TOOLTIP_AREA="320x260+520+270"  # around a pointer at (840, 400), above or below it
-SCROLL_BAR_X=393
-row_y() { echo $((187 + 20 * $1)); }
-NAME_X=60
-rest_pointer() { point_at 600 685; }  # an empty spot of the bottom bar
+# Regions of the result screen, found once it is on screen.
+TABLE_BODY="" DETAILS="" TREEMAP="" SCROLL_BAR_X="" BODY_TOP="" BODY_BOTTOM=""
+find_result_regions() {
+    local r
+    r="$(widget_rect tree_table)" || fail "no table"
+    set -- $r
+    TABLE_BODY="$(($3 - 15 - $1))x$(($4 - $2 - 20))+$1+$(($2 + 20))"  # below the header row
+    SCROLL_BAR_X=$(($3 - 7)) BODY_TOP=$(($2 + 20)) BODY_BOTTOM=$4
+    DETAILS="$(widget_geometry details_panel)"
+    TREEMAP="$(widget_geometry treemap_area)"
+}
+# The location bar's row across the window.
+location_bar() {
+    local r
+    r="$(widget_rect location)" || return 1
+    set -- $r
+    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
+}
 
 # The region GEOMETRY has stopped changing: two looks 2 seconds apart are the same. Frames of
 # this tree take about a second under a software renderer, and input reaches the program once
@@ -34,15 +38,18 @@ still() { shot huge-settling "$1"; sleep 2; looks_like huge-settling "$1"; }
 settle() { wait_for 30 still "$1" || fail "the window kept changing"; }
 # Presses the table's scroll bar at FROM_Y (the thumb jumps there), drags it to TO_Y and holds it
 # there until the table has followed: a button released between two frames ends the drag where
-# the earlier frame saw the pointer.
+# the earlier frame saw the pointer. The press is held still for a few frames first, since a
+# frame that first sees the button down with the pointer already moved on sees no press on the
+# bar.
 drag_scroll_bar() {
     local from="$1" to="$2" step
     point_at "$SCROLL_BAR_X" "$from"
     shot huge-before-drag "$TABLE_BODY"
     xdotool mousedown 1
+    sleep 3
     for step in 1 2 3 4 5; do
         xdotool mousemove "$((win_x + SCROLL_BAR_X))" "$((win_y + from + (to - from) * step / 5))"
-        sleep 0.1
+        sleep 0.3
     done
     wait_for 10 differs_from huge-before-drag "$TABLE_BODY" || fail "the drag did not scroll"
     settle "$TABLE_BODY"
@@ -54,7 +61,7 @@ drag_scroll_bar() {
 # button releases on the frame after the click, and only while the pointer is still on it.
 click_row() {
     shot huge-before-click "$DETAILS"
-    click_at "$NAME_X" "$(row_y "$1")"
+    click_widget "$(rows_in_view | sed -n "$(($1 + 1))p")"
     wait_for 10 differs_from huge-before-click "$DETAILS" || fail "details did not follow the click"
     rest_pointer
 }
@@ -65,7 +72,10 @@ panel_pixels() {
     convert "$artifacts/current.png" -fill black +opaque '#0F1016' -fill white -opaque '#0F1016' \
         -format '%[fx:round(mean*w*h)]' info:
 }
-treemap_drawn() { [ "$(panel_pixels "$TREEMAP")" -lt 1000 ]; }
+treemap_drawn() {
+    shows treemap_area || return 1
+    [ "$(panel_pixels "$(widget_geometry treemap_area)")" -lt 1000 ]
+}
 
 echo "== [${SECONDS}s] 200,000 files in one directory"
 # Sizes come in equal pairs whose names start with a (lowercase) and B (uppercase), so the
@@ -90,12 +100,13 @@ start_scan
 rest_pointer
 wait_for 60 treemap_drawn || fail "no treemap after the scan"
 sleep 0.3
+find_result_regions
 shot huge-result "$WHOLE"
 shot huge-top-rows "$TABLE_BODY"
 [ "$(panel_pixels "$TABLE_BODY")" -lt 150000 ] || fail "the table shows no rows"
 
 echo "== [${SECONDS}s] the mouse wheel scrolls the table a long way and the window keeps repainting"
-point_at 200 400
+point_widget "row 10"
 xdotool click --repeat 150 --delay 10 5
 wait_for 10 differs_from huge-top-rows "$TABLE_BODY" || fail "the wheel did not scroll the table"
 settle "$TABLE_BODY"
@@ -104,19 +115,22 @@ click_row 5
 shot huge-scrolled-selected "$WHOLE"
 
 echo "== [${SECONDS}s] dragging the scroll bar reaches the last rows and comes back to the first"
-drag_scroll_bar 200 660
+drag_scroll_bar "$((BODY_TOP + 23))" "$((BODY_BOTTOM + 20))"
 shot huge-bottom "$WHOLE"
 # Back at the top with row 0 selected again, the table must look exactly as it first did.
-drag_scroll_bar 600 150
+drag_scroll_bar "$((BODY_BOTTOM - 40))" "$((BODY_TOP - 27))"
 click_row 0
 wait_for 10 looks_like huge-top-rows "$TABLE_BODY" || fail "the first rows did not come back"
 
 echo "== [${SECONDS}s] Export CSV writes all 200,001 nodes"
 export_file="$fixture/tarvok-scan-export.csv"
-shot huge-no-message "$MESSAGE_TITLE"
+shot huge-no-message "$WHOLE"
 export_csv
 # The message comes in the frame that wrote the file, after it was closed.
-wait_for 30 differs_from huge-no-message "$MESSAGE_TITLE" || fail "no message after the export"
+wait_for 30 shows Message || fail "no message after the export"
+wait_for 10 region_differs huge-no-message "$(widget_geometry Message)" ||
+    fail "the message is not drawn"
+message_area="$(widget_geometry Message)"
 shot huge-exported "$WHOLE"
 # The check runs beside the clicks that follow; its result is awaited before the window closes.
 python3 - "$export_file" "$many" >"$work/export-check.log" 2>&1 <<'PY' &
@@ -138,8 +152,14 @@ for number, (got, want) in enumerate(zip(records, expected), start=1):
     assert got == want, f"record {number}: {got} instead of {want}"
 PY
 export_check=$!
-click_at 80 177  # the message window's OK
-wait_for 10 looks_like huge-no-message "$MESSAGE_TITLE" || fail "message window did not close"
+# The pointer stays on OK until the window has gone (a frame of this tree can take a second, and
+# OK acts on release only over it), then leaves whatever the message covered, which would show
+# it hovered.
+click_widget OK
+wait_for 10 hides Message || fail "message window did not close"
+rest_pointer
+message_gone() { ! region_differs huge-no-message "$message_area"; }
+wait_for 10 message_gone || fail "the message stayed drawn"
 
 echo "== [${SECONDS}s] New Scan brings the ready screen back"
 new_scan  # the ready screen shows nothing where the pointer stays
@@ -157,18 +177,18 @@ launch "$work/dot/sub/.."
 start_scan
 rest_pointer
 wait_for 30 treemap_drawn || fail "no treemap after the scan of a small folder"
+LOCATION_BAR="$(location_bar)"
 shot huge-dot-location "$LOCATION_BAR"
 close_and_expect_success
 
 launch /
 rest_pointer
 shot huge-root-ready "$WHOLE"
-shot huge-ready-heading "$SCAN_HEADING"
-shot huge-root-no-message "$MESSAGE_TITLE"
+ready_heading="$(widget_geometry "Ready to scan")"
 start_scan
 rest_pointer
-wait_for 10 differs_from huge-ready-heading "$SCAN_HEADING" || fail "the scan did not start"
-looks_like huge-root-no-message "$MESSAGE_TITLE" || fail "a message came instead of the scan"
+wait_for 10 region_differs huge-root-ready "$ready_heading" || fail "the scan did not start"
+hides Message || fail "a message came instead of the scan"
 
 wait_for 100 looks_like huge-dot-location "$LOCATION_BAR" ||
     fail "no result screen named . after the scan of /"
@@ -176,9 +196,11 @@ wait_for 10 treemap_drawn || fail "no treemap for /"
 shot huge-root-result "$WHOLE"
 
 echo "== [${SECONDS}s] hovering the largest tile of / shows its tooltip"
-shot huge-root-no-tooltip "$TOOLTIP_AREA"
-point_at 840 400
-wait_for 10 differs_from huge-root-no-tooltip "$TOOLTIP_AREA" || fail "no tooltip"
+shot huge-root-no-tooltip "$WHOLE"
+point_widget "tile 0"
+wait_for 10 shows tooltip || fail "no tooltip"
+wait_for 10 region_differs huge-root-no-tooltip "$(widget_geometry tooltip)" ||
+    fail "the tooltip is not drawn"
 shot huge-root-tooltip "$WHOLE"
 close_and_expect_success
 echo "PASS"

@@ -1,10 +1,19 @@
 # Shared by the real-window tests: sourced after setting `bin` and `artifacts`. Starts an Xvfb
 # when there is no display, launches the program and aims the pointer at it. Everything the
 # test starts is stopped on exit.
+#
+# `bin` is the program's test build, which writes where its widgets were laid out in the latest
+# frame to $TARVOK_WIDGET_FILE: a line per widget or region, its label and then left, top, right
+# and bottom in points, tab-separated. Tests find what to click and what to look at there, by
+# label: a button by its words ("Start Scan", without its icon), "row N" for the Name cell of
+# row N of the table, "tile N" for the treemap tile of entry N, the panels by their ids.
 mkdir -p "$artifacts"
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+widgets="$work/widgets"
+scale=1  # pixels per point
+export TARVOK_WIDGET_FILE="$widgets"
 
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
@@ -31,21 +40,17 @@ wait_for() {
 }
 
 # An X server of the test's own, with screen geometry $1 (default 1280x800x24). It is kept
-# from resetting when its last client leaves, so resources set with xrdb stay.
+# from resetting when its last client leaves, so resources set with xrdb stay. The server picks
+# a free display itself and writes its number: tests started at the same moment, by this suite
+# or another checkout's, never end up sharing one server and closing each other's windows.
 start_xvfb() {
     local screen="${1:-1280x800x24}"
-    for n in $(seq 90 220); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    fail "no X server could be started"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_for 10 test -s "$work/display" || fail "no X server could be started"
+    export DISPLAY=":$(cat "$work/display")"
+    wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer"
 }
 
 use_display() {
@@ -59,14 +64,78 @@ pixel_at() {
         grep -o '#[0-9A-Fa-f]\{6\}' | head -1
 }
 
+# The rectangle of the widget LABEL in the latest frame, as "left top right bottom" in whole
+# pixels of the window; fails when the frame has no such widget. A button's label may be given
+# without its icon.
+widget_rect() {
+    [ -s "$widgets" ] || return 1
+    awk -F '\t' -v want="$1" -v scale="$scale" '
+        function px(v) { return int(v * scale + 0.5) }
+        {
+            n = length($1); w = length(want)
+            if ($1 == want || (n > w && substr($1, n - w) == " " want)) {
+                print px($2), px($3), px($4), px($5); found = 1; exit
+            }
+        }
+        END { exit !found }' "$widgets"
+}
+shows() { widget_rect "$1" >/dev/null; }
+hides() { ! shows "$1"; }
+
+# The centre of LABEL as "X Y".
+widget_centre() {
+    local r
+    r="$(widget_rect "$1")" || fail "no widget '$1' on screen"
+    set -- $r
+    echo "$((($1 + $3) / 2)) $((($2 + $4) / 2))"
+}
+
+# LABEL's rectangle as a geometry WxH+X+Y for `shot`, grown by GROW pixels on every side.
+widget_geometry() {
+    local r grow="${2:-0}"
+    r="$(widget_rect "$1")" || fail "no widget '$1' on screen"
+    set -- $r
+    local x=$(($1 - grow)) y=$(($2 - grow))
+    [ "$x" -ge 0 ] || x=0
+    [ "$y" -ge 0 ] || y=0
+    echo "$(($3 + grow - x))x$(($4 + grow - y))+$x+$y"
+}
+
+# ACTION (click_at, point_at, double_click_at) at the centre of LABEL.
+at_widget() {
+    shows "$2" || fail "no widget '$2' on screen"
+    # shellcheck disable=SC2046
+    "$1" $(widget_centre "$2")
+}
+click_widget() { at_widget click_at "$1"; }
+point_widget() { at_widget point_at "$1"; }
+double_click_widget() { at_widget double_click_at "$1"; }
+
+# The labels of the table rows fully in view, top to bottom.
+rows_in_view() {
+    local table
+    table="$(widget_rect tree_table)" || return 1
+    set -- $table
+    # Below the 20-point header row and above the table's bottom edge.
+    awk -F '\t' -v top="$2" -v bottom="$4" -v scale="$scale" '
+        $1 ~ /^row [0-9]+$/ && $3 * scale >= top + 20 * scale && $5 * scale <= bottom {
+            print $3 "\t" $1
+        }' "$widgets" | sort -n | cut -f2
+}
+
+# The pointer's resting place: the window's bottom right corner, where no screen has a widget.
+rest_pointer() { point_at "$((win_w - 3))" "$((win_h - 3))"; }
+
 # The window is mapped before its first frame; clicks that arrive before ImGui has laid out a
-# frame find no widget. A panel-coloured pixel in the middle shows that frames are being drawn.
+# frame find no widget. Start Scan on record and a panel-coloured pixel in the middle show that
+# frames are being laid out and drawn.
 drawn() {
-    [ "$(pixel_at 500 400 | tr a-f A-F)" = "#0F1016" ]
+    shows "Start Scan" && [ "$(pixel_at 500 400 | tr a-f A-F)" = "#0F1016" ]
 }
 
 # Launches the program on FOLDER and sets app_pid, main_window and its geometry.
 launch() {
+    rm -f "$widgets"
     "$bin" "$1" >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for 20 xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' >/dev/null ||
@@ -127,12 +196,9 @@ close_and_expect_success() {
     [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
 }
 
-# Widget centres from the layout: the top bar's row is centred about 28 points down; Start
-# Scan ends 8 points from the right edge; the bottom bar's buttons sit 28 points above the
-# bottom edge.
-start_scan() { click_at "$((win_w - 40))" 28; }
-export_csv() { click_at 50 "$((win_h - 28))"; }
-new_scan() { click_at 160 "$((win_h - 28))"; }
+start_scan() { click_widget "Start Scan"; }
+export_csv() { click_widget "Export CSV"; }
+new_scan() { click_widget "New Scan"; }
 
 # How many pixels of the window region GEOMETRY (WxH+X+Y) differ from ARTIFACTS_DIR/NAME.png,
 # which must have been saved with `shot NAME GEOMETRY`.
@@ -143,3 +209,13 @@ pixels_differing() {
 }
 looks_like() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }
 differs_from() { [ "$(pixels_differing "$1" "$2")" != "0" ]; }
+
+# Whether the part GEOMETRY of the whole-window shot ARTIFACTS_DIR/NAME.png differs from the
+# window now: for a region that is only known once something has appeared there.
+region_differs() {
+    local name="$1" geometry="$2"
+    convert "$artifacts/$name.png" -crop "$geometry" +repage "$artifacts/region-before.png"
+    shot region-now "$geometry"
+    [ "$(compare -metric AE "$artifacts/region-before.png" "$artifacts/region-now.png" null: 2>&1 |
+        cut -d' ' -f1)" != "0" ]
+}

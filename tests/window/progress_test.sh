@@ -11,13 +11,14 @@ artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-# Where the scanning screen puts its heading, the counter and the current path, and where the
-# result screen's treemap is.
 WHOLE="1000x700+0+0"
-SCAN_HEADING="400x30+0+88"
-COUNTER="400x20+0+127"
-CURRENT_PATH="1000x20+0+175"
-TREEMAP="283x482+700+158"
+# The scanning screen's counter and current path, each across the window.
+line_across() {
+    local r
+    r="$(widget_rect "$1")" || fail "no '$1' on the scanning screen"
+    set -- $r
+    echo "${win_w}x$(($4 - $2 + 2))+0+$(($2 - 1))"
+}
 
 fixture="$work/progress"
 python3 - "$fixture" <<'PY'
@@ -66,12 +67,16 @@ step_gate() {
 use_display
 hold_directories
 launch "$fixture"
-shot progress-ready-heading "$SCAN_HEADING"
+shot progress-ready "$WHOLE"
+ready_heading="$(widget_geometry "Ready to scan")"
 start_scan
-wait_for 20 differs_from progress-ready-heading "$SCAN_HEADING" || fail "the scan did not start"
+wait_for 20 shows "Scanning in progress" || fail "the scan did not start"
+wait_for 20 region_differs progress-ready "$ready_heading" || fail "the scan is not drawn"
+SCAN_HEADING="$(widget_geometry "Scanning in progress")"
+COUNTER="$(line_across "files scanned")"
+CURRENT_PATH="$(line_across "current path")"
 shot progress-scan-heading "$SCAN_HEADING"
 shot progress-held "$WHOLE"
-shot progress-held-treemap "$TREEMAP"
 
 echo "== each directory let through shows a new count and a new path"
 shot progress-counter "$COUNTER"
@@ -88,7 +93,7 @@ done
 
 echo "== once everything is let through the result arrives"
 end_gate
-treemap_drawn() { differs_from progress-held-treemap "$TREEMAP"; }
+treemap_drawn() { shows treemap_area && region_differs progress-held "$(widget_geometry treemap_area)"; }
 wait_for 60 treemap_drawn || fail "no result after the gate opened"
 shot progress-result "$WHOLE"
 close_and_expect_success
@@ -97,7 +102,7 @@ echo "== closing the window while the scan is held ends the program"
 hold_directories
 launch "$fixture"
 start_scan
-wait_for 20 differs_from progress-ready-heading "$SCAN_HEADING" || fail "the scan did not start"
+wait_for 20 shows "Scanning in progress" || fail "the scan did not start"
 close_and_expect_success
 end_gate
 echo "PASS"

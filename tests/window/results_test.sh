@@ -39,22 +39,28 @@ data/void,void,Directory,0
 CSV
 export_file="$fixture/tarvok-scan-export.csv"
 
-# Where the layout puts things: tree rows 20 points apart from the first one at y 187, the
-# treemap's area from x 700 to 983 and y 158 to 640 (photos fills its top at the root), the
-# location bar's row at y 103 with Go Up after the location text, the message window's OK.
 WHOLE="1000x700+0+0"
-LOCATION_BAR="680x24+0+91"
-DETAILS="260x340+416+150"
-TOOLTIP_AREA="270x110+556+316"
-row_y() { echo $((187 + 20 * $1)); }
-NAME_X=60
-AWAY_X=600 AWAY_Y=685  # an empty spot of the bottom bar
-rest_pointer() { point_at "$AWAY_X" "$AWAY_Y"; }
+# The location bar's row across the window: the location text, and Go Up once there is a parent.
+location_bar() {
+    local r
+    r="$(widget_rect location)" || fail "no location bar"
+    set -- $r
+    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
+}
+DETAILS=""  # known once the result is on screen
 
-treemap_drawn() { [ "$(pixel_at 840 250 | tr a-f A-F)" != "#0F1016" ]; }
-# A white pixel on the horizontal line Y between X0 and X1: a selected tile's border.
-white_between() {
-    import -window root -crop "$(($3 - $2))x1+$((win_x + $2))+$((win_y + $1))" -depth 8 txt:- \
+treemap_drawn() {
+    shows treemap_area || return 1
+    # shellcheck disable=SC2046
+    [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
+}
+# Whether the tile of entry N has the selection's white border: white pixels on its left edge,
+# half way down.
+tile_selected() {
+    local r
+    r="$(widget_rect "tile $1")" || return 1
+    set -- $r
+    import -window root -crop "6x1+$((win_x + $1 - 1))+$((win_y + ($2 + $4) / 2))" -depth 8 txt:- \
         2>/dev/null | grep -qi '#FFFFFF'
 }
 
@@ -66,38 +72,43 @@ start_scan
 rest_pointer
 wait_for 30 treemap_drawn || fail "no treemap after the scan"
 sleep 0.3
+DETAILS="$(widget_geometry details_panel)"
+LOCATION_BAR="$(location_bar)"
 shot result "$WHOLE"
 shot root-location "$LOCATION_BAR"
 shot photos-details "$DETAILS"
-white_between 250 698 706 || fail "the first entry's tile is not selected"
+tile_selected 0 || fail "the first entry's tile is not selected"
 
 echo "== a click on a row selects it in the details and the treemap"
-click_at "$NAME_X" "$(row_y 3)"
+click_widget "row 3"
 wait_for 10 differs_from photos-details "$DETAILS" || fail "details did not follow the click"
-white_between 250 698 706 && fail "the first tile still has the selection border"
-white_between 530 880 900 || fail "Zeta.txt's tile has no selection border"
+tile_selected 0 && fail "the first tile still has the selection border"
+tile_selected 3 || fail "Zeta.txt's tile has no selection border"
 shot row-selected "$WHOLE"
 
 echo "== a double click on a directory enters it"
 entered() { differs_from root-location "$LOCATION_BAR"; }
 for _ in 1 2 3 4 5; do
-    double_click_at "$NAME_X" "$(row_y 0)"
+    double_click_widget "row 0"
     wait_for 2 entered && break
 done
 entered || fail "location did not change"
 rest_pointer
+sleep 0.3
 shot entered "$WHOLE"
-shot entered-tooltip-area "$TOOLTIP_AREA"
 
 echo "== hovering a tile shows its tooltip"
-point_at 840 300
-wait_for 10 differs_from entered-tooltip-area "$TOOLTIP_AREA" || fail "no tooltip"
+point_widget "tile 0"
+wait_for 10 shows tooltip || fail "no tooltip"
+sleep 0.3
+region_differs entered "$(widget_geometry tooltip)" || fail "the tooltip is not drawn"
 shot tooltip "$WHOLE"
 rest_pointer
-wait_for 10 looks_like entered-tooltip-area "$TOOLTIP_AREA" || fail "tooltip stayed"
+wait_for 10 hides tooltip || fail "tooltip stayed"
+wait_for 10 looks_like entered "$WHOLE" || fail "tooltip left something behind"
 
 echo "== Go Up returns to the root with its first entry selected"
-click_at 203 103
+click_widget "Go Up"
 rest_pointer
 wait_for 10 looks_like result "$WHOLE" || fail "Go Up did not bring back the root view"
 
@@ -109,8 +120,9 @@ cmp "$expected" "$export_file" || {
     diff "$expected" "$export_file" >&2 || true
     fail "export differs from the expected file"
 }
+wait_for 10 shows OK || fail "no message after the export"
 shot exported "$WHOLE"
-click_at 80 177  # the message window's OK
+click_widget OK
 rest_pointer
 wait_for 10 looks_like result "$WHOLE" || fail "message window did not close"
 

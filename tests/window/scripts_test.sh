@@ -2,7 +2,7 @@
 # scripts_test.sh BINARY ARTIFACTS_DIR: a folder of names in many scripts, scanned in the real
 # window at content scale 1 and 2 (Xft.dpi 96 and 192). At 2 the window must be 1000 x 700
 # points, so 2000 x 1400 pixels. Screenshots of both go to ARTIFACTS_DIR for a person to look
-# at: every name drawn with real glyphs, text as crisp at 2 as at 1.
+# at: every name drawn with real glyphs (emoji too), text as crisp at 2 as at 1.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -13,7 +13,7 @@ fixture="$work/scripts"
 mkdir -p "$fixture"
 size=1
 for name in "Привет мир" "Ελληνικά" "שלום" "مرحبا" "สวัสดี" "नमस्ते" "中文文件夹" \
-    "日本語のファイル" "한국어 폴더" $'bad\xffname' $'smile \xf0\x9f\x98\x80'; do
+    "日本語のファイル" "한국어 폴더" $'bad\xffname' $'smile \xf0\x9f\x98\x80' $'party \xf0\x9f\x8e\x89'; do
     truncate -s "$((size * 40000))" "$fixture/$name"
     size=$((size + 1))
 done
@@ -23,8 +23,10 @@ export_file="$work/tarvok-scan-export.csv"
 
 # Runs one scan at SCALE and leaves a screenshot; the export proves the scan finished.
 scan_at_scale() {
-    local scale="$1" dpi=$((96 * $1))
+    scale="$1"
+    local dpi=$((96 * $1))
     printf 'Xft.dpi: %s\n' "$dpi" | xrdb -nocpp -load -
+    rm -f "$widgets"
     "$bin" "$fixture" >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for 20 xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' >/dev/null ||
@@ -34,21 +36,24 @@ scan_at_scale() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq $((1000 * scale)) ] && [ "$HEIGHT" -eq $((700 * scale)) ] ||
         fail "window is ${WIDTH}x${HEIGHT} pixels at scale $scale"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT main_window="$window"
+    wait_for 20 shows "Start Scan" || fail "nothing laid out at scale $scale"
     sleep 2  # the first frames, with the atlas built for the start folder
-    xdotool windowfocus --sync "$window"
-    # Start Scan ends 8 points from the right edge of the top bar's row, 28 points down.
-    xdotool mousemove "$((X + WIDTH - 40 * scale))" "$((Y + 28 * scale))" click 1
+    start_scan
+    wait_for 30 shows "Export CSV" || fail "scan at scale $scale did not finish"
     rm -f "$export_file"
-    for _ in $(seq 50); do
+    for _ in $(seq 20); do
+        export_csv
         sleep 0.3
-        xdotool mousemove "$((X + 50 * scale))" "$((Y + HEIGHT - 28 * scale))" click 1
         [ -s "$export_file" ] && break
     done
-    [ -s "$export_file" ] || fail "scan at scale $scale did not finish"
+    [ -s "$export_file" ] || fail "no export at scale $scale"
     grep -q 'Привет мир' "$export_file" || fail "export lacks the Cyrillic name"
-    # Close the message (its OK button) and hover the largest tile for its tooltip.
-    xdotool mousemove "$((X + 81 * scale))" "$((Y + 177 * scale))" click 1
-    xdotool mousemove "$((X + 740 * scale))" "$((Y + 200 * scale))"
+    # Close the message and hover the largest tile for its tooltip.
+    wait_for 10 shows OK || fail "no message after the export"
+    click_widget OK
+    point_widget "tile 0"
+    wait_for 10 shows tooltip || fail "no tooltip at scale $scale"
     sleep 1.5
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$artifacts/scripts-scale$scale.png"
     kill "$app_pid"

@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "app/background_drop.hpp"
+#include "app/export_message.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
 #include "csv_export.hpp"
-#include "utf8.hpp"
+#include "text/one_line.hpp"
+#include "text/text_style.hpp"
 #include "views/action_bar.hpp"
 #include "views/message_window.hpp"
 #include "views/status_screens.hpp"
@@ -54,19 +56,24 @@ bool path_exists(const std::string& path) {
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
                  PanelImage* treemap_image)
-    : path_input(std::move(start_folder)),
-      pick_folder_(std::move(pick_folder)),
-      glyphs_(glyphs),
-      treemap_image_(treemap_image) {}
+    : pick_folder_(std::move(pick_folder)), glyphs_(glyphs), treemap_image_(treemap_image) {
+    path_input = folder_.fill(std::move(start_folder));
+}
 
 void ScanApp::note(std::string_view text) {
     if (glyphs_ != nullptr) glyphs_->note(text);
 }
 
+void ScanApp::note_line(std::string_view name_or_path) {
+    std::string buffer;
+    note(one_line(name_or_path, buffer));
+}
+
 // Names are noted once per directory shown, not per frame.
 void ScanApp::note_directory(const FileNode& directory) {
     if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
-    for (const FileNode& child : directory.children) glyphs_->note(child.name);
+    std::string buffer;
+    for (const FileNode& child : directory.children) glyphs_->note(one_line(child.name, buffer));
     noted_directory_ = ListWatch(directory.children);
 }
 
@@ -101,7 +108,7 @@ void ScanApp::update() {
     ImGui::PopStyleVar(3);
 
     if (begin_panel("top_bar", {0.0f, TOP_BAR_HEIGHT}, {8.0f, 2.0f})) {
-        draw_top_bar(path_input, is_idle(), requests.start_requested, pick_folder_);
+        draw_top_bar(path_input, is_idle(), requests.top_bar);
     }
     ImGui::EndChild();
     panel_line(TOP_BAR_HEIGHT);
@@ -114,7 +121,7 @@ void ScanApp::update() {
 }
 
 void ScanApp::draw_central(FrameRequests& requests) {
-    ImGui::Dummy({0.0f, 8.0f});
+    vertical_space(8.0f);
     std::lock_guard lock(shared_state->mutex);
     ScanState& state = shared_state->state;
     if (std::holds_alternative<Idle>(state)) {
@@ -124,7 +131,7 @@ void ScanApp::draw_central(FrameRequests& requests) {
         note(path);
         draw_scanning_screen(scanning->progress->files_scanned.load(), path);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
-        note(failed->message);
+        note_line(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested);
     } else {
         draw_finished(std::get<Finished>(state), requests);
@@ -135,13 +142,13 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (!navigation_stack) {
         navigation_stack.emplace(1, finished.root);
         selected_index = 0;
-        note(finished.root.path_text());
+        note_line(finished.root.path_text());
     }
     const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
     selected_index = clamp_selection(current, selected_index);
-    note(location_text);
+    note_line(location_text);
     note_directory(current);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
@@ -167,9 +174,12 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
 }
 
 void ScanApp::apply(FrameRequests& requests) {
-    if (requests.start_requested) start_scan();
+    if (requests.top_bar.path_edited) folder_.edited();
+    if (requests.top_bar.browse_requested) browse();
+    if (requests.top_bar.start_requested) start_scan();
     if (requests.export_requested && requests.export_root) {
-        status_message = export_csv(*requests.export_root, path_input);
+        status_message =
+            export_message(export_csv(*requests.export_root, folder_.path_for(path_input)));
     }
     // A reset drops the navigation, and with it any directory the frame asked to enter.
     if (requests.reset_requested) {
@@ -182,9 +192,17 @@ void ScanApp::apply(FrameRequests& requests) {
     if (show_message_window(*status_message)) status_message.reset();
 }
 
+// Blocks in the picker; a chosen folder replaces the path, and never starts a scan.
+void ScanApp::browse() {
+    std::optional<std::string> start;
+    if (!path_input.empty()) start = std::string(folder_.path_for(path_input));
+    if (auto chosen = pick_folder_(std::move(start))) path_input = folder_.fill(std::move(*chosen));
+}
+
 void ScanApp::start_scan() {
-    if (!path_exists(path_input)) {
-        status_message = "Path does not exist: " + to_utf8_lossy(path_input);
+    const std::string path(folder_.path_for(path_input));
+    if (!path_exists(path)) {
+        status_message = "Path does not exist: " + shown_path(path);
         return;
     }
     auto progress = std::make_shared<ScanProgress>();
@@ -194,7 +212,7 @@ void ScanApp::start_scan() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
-    auto error = start_scan_worker({path_input, progress, finished_flag, shared_state});
+    auto error = start_scan_worker({path, progress, finished_flag, shared_state});
     if (error) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/folder_path.hpp"
 #include "app/list_watch.hpp"
 #include "app/navigation.hpp"
 #include "app/result_cache.hpp"
@@ -15,6 +16,7 @@
 #include "shell/panel_image.hpp"
 #include "text/glyph_atlas.hpp"
 #include "views/result_area.hpp"
+#include "views/top_bar.hpp"
 
 namespace tarvok::gui {
 
@@ -25,6 +27,7 @@ namespace tarvok::gui {
 // given and available, else drawn anew every frame.
 class ScanApp {
 public:
+    // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_gtk,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr);
 
@@ -42,7 +45,7 @@ public:
 
 private:
     struct FrameRequests {
-        bool start_requested = false;
+        TopBarRequests top_bar;
         bool export_requested = false;
         std::optional<FileNode> export_root;
         bool reset_requested = false;
@@ -52,14 +55,18 @@ private:
     [[nodiscard]] bool is_idle() const;
     void forget_stale_drawings();
     void note(std::string_view text);
+    // A name or path, as drawn on one line.
+    void note_line(std::string_view name_or_path);
     void note_directory(const FileNode& directory);
     void draw_central(FrameRequests& requests);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
+    void browse();
     void start_scan();
     void reset();
 
     FolderPicker pick_folder_;
+    FolderPath folder_;
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
     ListWatch noted_directory_;           // children whose names are in the atlas

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "utf8.hpp"
-
 namespace tarvok::gui {
 namespace {
 
@@ -23,7 +21,7 @@ std::string working_directory() {
 }  // namespace
 
 std::string start_folder(std::span<const char* const> args) {
-    return to_utf8_lossy(args.size() > 1 ? std::string(args[1]) : working_directory());
+    return args.size() > 1 ? std::string(args[1]) : working_directory();
 }
 
 }  // namespace tarvok::gui

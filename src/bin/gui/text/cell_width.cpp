@@ -14,6 +14,7 @@
 
 #include "size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -35,15 +36,20 @@ bool in(unsigned byte, unsigned lo, unsigned hi) {
     return byte >= lo && byte <= hi;
 }
 
-// Decodes one well-formed one- to three-byte sequence that is not a control character or a
-// surrogate: every ImGui version decodes those alike. Returns its length, or 0.
+// Decodes one well-formed one- to three-byte sequence that is not a surrogate: every ImGui
+// version decodes those alike. A control character counts as the picture it is drawn as.
+// Returns its length, or 0.
 std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
     const auto at = [&](std::size_t k) {
         return i + k < s.size() ? unsigned{static_cast<unsigned char>(s[i + k])} : 0u;
     };
     const unsigned b0 = at(0);
-    if (in(b0, FIRST_PRINTABLE, 0x7F)) {
+    if (in(b0, FIRST_PRINTABLE, LAST_PRINTABLE)) {
         code_point = b0;
+        return 1;
+    }
+    if (const char32_t picture = control_picture(static_cast<unsigned char>(b0))) {
+        code_point = picture;
         return 1;
     }
     const unsigned b1 = at(1);
@@ -180,7 +186,7 @@ float CellWidth::name_cell(const FileNode& entry) const {
 float CellWidth::text(std::string_view text) const {
     if (text.empty()) return 0.0f;
     float width = 0.0f;
-    if (add(text, NPOS, width) == NPOS) return calc_text_width(std::string(text));
+    if (add(text, NPOS, width) == NPOS) return calc_text_width(one_line(std::string(text)));
     return IM_FLOOR(width + ROUND_UP);
 }
 

@@ -11,8 +11,9 @@ namespace tarvok::gui {
 
 // Widths of tree view cell texts, equal to what ImGui::CalcTextSize gives for them, without
 // building the texts: a directory of a million names is measured in one pass. Advances are
-// added in the same order and the sum is rounded the same way; text whose decoding could
-// differ (control characters, malformed or non-BMP UTF-8) is handed to ImGui itself.
+// added in the same order and the sum is rounded the same way; control characters count as the
+// pictures they are drawn as, and text whose decoding could differ (malformed or non-BMP UTF-8)
+// is handed to ImGui itself.
 class CellWidth {
 public:
     // Measures with the current ImGui font at the current font size.

@@ -5,9 +5,16 @@
 namespace tarvok::gui {
 
 bool CharSet::add(char32_t c) {
-    if (c > 0xFFFF) c = REPLACEMENT;
-    if (bits_.test(c)) return false;
-    bits_.set(c);
+    if (c > LAST) c = REPLACEMENT;
+    const std::size_t p = c >> PAGE_SHIFT;
+    if (p >= slot_of_page_.size()) slot_of_page_.resize(p + 1, 0);
+    if (slot_of_page_[p] == 0) {
+        pages_.push_back({});
+        slot_of_page_[p] = static_cast<std::uint16_t>(pages_.size());
+    }
+    std::uint64_t& word = pages_[slot_of_page_[p] - 1u][word_of(c)];
+    if ((word & bit_of(c)) != 0) return false;
+    word |= bit_of(c);
     ++count_;
     return true;
 }
@@ -30,26 +37,37 @@ bool CharSet::add_text(std::string_view utf8) {
 
 std::vector<ImWchar> CharSet::glyph_ranges() const {
     std::vector<ImWchar> ranges;
-    std::size_t c = 1;  // code point 0 ends ImGui's range lists
-    while (c <= 0xFFFF) {
-        if (!bits_.test(c)) {
-            ++c;
-            continue;
+    // Code point 0 ends ImGui's range lists, so it is never part of one.
+    for_each([&](char32_t c) {
+        if (c == 0) return;
+        if (!ranges.empty() && ranges.back() + 1 == c) {
+            ranges.back() = static_cast<ImWchar>(c);
+        } else {
+            ranges.push_back(static_cast<ImWchar>(c));
+            ranges.push_back(static_cast<ImWchar>(c));
         }
-        const std::size_t first = c;
-        while (c + 1 <= 0xFFFF && bits_.test(c + 1)) ++c;
-        ranges.push_back(static_cast<ImWchar>(first));
-        ranges.push_back(static_cast<ImWchar>(c));
-        ++c;
-    }
+    });
     ranges.push_back(0);
     return ranges;
 }
 
 CharSet CharSet::minus(const CharSet& other) const {
     CharSet out;
-    out.bits_ = bits_ & ~other.bits_;
-    out.count_ = out.bits_.count();
+    for (std::size_t p = 0; p < slot_of_page_.size(); ++p) {
+        if (slot_of_page_[p] == 0) continue;
+        Page left = pages_[slot_of_page_[p] - 1u];
+        const Page* taken = other.page_of(static_cast<char32_t>(p << PAGE_SHIFT));
+        std::size_t count = 0;
+        for (std::size_t w = 0; w < WORDS; ++w) {
+            if (taken != nullptr) left[w] &= ~(*taken)[w];
+            count += static_cast<std::size_t>(std::popcount(left[w]));
+        }
+        if (count == 0) continue;
+        out.slot_of_page_.resize(p + 1, 0);
+        out.pages_.push_back(left);
+        out.slot_of_page_[p] = static_cast<std::uint16_t>(out.pages_.size());
+        out.count_ += count;
+    }
     return out;
 }
 

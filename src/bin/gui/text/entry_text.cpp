@@ -1,6 +1,9 @@
 #include "text/entry_text.hpp"
 
+#include <utility>
+
 #include "text/icons.hpp"
+#include "text/one_line.hpp"
 #include "utf8.hpp"
 
 namespace tarvok::gui {
@@ -48,7 +51,7 @@ std::string name_cell_text(const FileNode& entry) {
     std::string out = entry_icon(entry.is_dir);
     out.push_back(' ');
     out.append(display_name(entry.name));
-    return out;
+    return one_line(std::move(out));
 }
 
 std::string type_cell_text(const FileNode& entry) {
@@ -59,7 +62,7 @@ std::string type_cell_text(const FileNode& entry) {
 }
 
 std::string display_path(const FileNode& entry) {
-    return to_utf8_lossy(entry.path_text());
+    return one_line(to_utf8_lossy(entry.path_text()));
 }
 
 }  // namespace tarvok::gui

@@ -28,13 +28,14 @@ std::string_view kind_text(bool is_dir);
 // The icon that starts an entry's Name and Type cells.
 const char* entry_icon(bool is_dir);
 
-// Name cell: icon, one space, display name.
+// Name cell: icon, one space, display name, on one line.
 std::string name_cell_text(const FileNode& entry);
 
 // Type cell: icon, one space, kind.
 std::string type_cell_text(const FileNode& entry);
 
-// An entry's full path, with anything that is not valid UTF-8 shown as U+FFFD.
+// An entry's full path as shown: anything that is not valid UTF-8 as U+FFFD, control characters
+// as their pictures.
 std::string display_path(const FileNode& entry);
 
 }  // namespace tarvok::gui

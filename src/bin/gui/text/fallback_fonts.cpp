@@ -1,45 +1,25 @@
 #include "text/fallback_fonts.hpp"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <fstream>
 #include <iterator>
 
 namespace tarvok::gui {
+namespace {
 
-CharSet font_coverage(const unsigned char* data, std::size_t size) {
-    CharSet covered;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return covered;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face) == 0) {
-        FT_UInt glyph = 0;
-        for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
-             c = FT_Get_Next_Char(face, c, &glyph)) {
-            if (c > 0xFFFF) break;
-            covered.add(static_cast<char32_t>(c));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return covered;
+// Whether the atlas builder can draw the font's glyphs at any size in one colour. Bitmap-only
+// fonts (colour emoji among them) have glyphs at fixed sizes only, and colour fonts draw their
+// glyphs as layers the atlas does not keep: a font of neither kind stands in for them.
+bool drawable(FcPattern* font) {
+    FcBool outline = FcFalse;
+    FcBool color = FcFalse;
+    FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+    FcPatternGetBool(font, FC_COLOR, 0, &color);
+    return outline == FcTrue && color == FcFalse;
 }
 
-float em_fraction(const unsigned char* data, std::size_t size, int face_index) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return 0.0f;
-    float fraction = 0.0f;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), face_index, &face) == 0) {
-        const int line = face->ascender - face->descender;
-        if (line > 0) fraction = static_cast<float>(face->units_per_EM) / static_cast<float>(line);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return fraction;
-}
+}  // namespace
 
 FallbackFonts::FallbackFonts() = default;
 
@@ -69,7 +49,7 @@ int FallbackFonts::source_for(char32_t c) {
         FcPattern* font = candidates_->fonts[i];
         FcCharSet* has = nullptr;
         FcChar8* file = nullptr;
-        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
+        if (!drawable(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch ||
             !FcCharSetHasChar(has, c) ||
             FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
             continue;

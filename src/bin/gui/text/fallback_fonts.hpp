@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,19 +7,12 @@
 #include <vector>
 
 #include "text/char_set.hpp"
+#include "text/font_face.hpp"
 
 struct _FcFontSet;
 using FcFontSet = _FcFontSet;
 
 namespace tarvok::gui {
-
-// The characters a font file can draw, read with FreeType from bytes in memory.
-CharSet font_coverage(const unsigned char* data, std::size_t size);
-
-// The em square's share of the font's line height (ascender minus descender). ImGui sizes a
-// font by its line height, so fonts with tall lines (Thai, Devanagari) come out with small
-// letters beside the text font unless their size is corrected by this ratio; 0 if unreadable.
-float em_fraction(const unsigned char* data, std::size_t size, int face_index);
 
 // One installed font that draws some of the characters the embedded fonts lack.
 struct FallbackFace {

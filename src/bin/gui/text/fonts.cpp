@@ -1,11 +1,11 @@
 #include "text/fonts.hpp"
 
 #include <array>
-#include <utility>
 
 #include <imgui_freetype.h>
 
 #include "text/embedded_fonts.hpp"
+#include "text/icons.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -16,21 +16,6 @@ constexpr float SMALL_SIZE = 12.0f;
 constexpr float MONO_SIZE = 14.0f;
 constexpr float ICON_SIZE_RATIO = 1.2f;
 constexpr float ICON_DROP_RATIO = 0.2f;
-
-// Label code point -> the icon font's own glyph for it.
-constexpr std::array<std::pair<ImWchar, ImWchar>, 11> ICON_REMAP = {{
-    {0xE038, 0xE5D5},  // Try Again: refresh
-    {0xE058, 0xE5D8},  // Go Up: arrow upward
-    {0xE094, 0xE863},  // New Scan, scanning: autorenew
-    {0xE182, 0xE86C},  // export success: check circle
-    {0xE20A, 0xE2C4},  // Export CSV: download
-    {0xE230, 0xE24D},  // file
-    {0xE24A, 0xE2C7},  // directory: folder
-    {0xE256, 0xE2C8},  // Browse: folder open
-    {0xE2A0, 0xE6C4},  // title: pie chart
-    {0xE3D0, 0xE037},  // Start Scan: play
-    {0xE4F6, 0xE002},  // errors: warning
-}};
 
 constexpr ImWchar DEFAULT_RANGES[] = {
     0x0020, 0x00FF,  // Latin-1
@@ -43,11 +28,11 @@ constexpr ImWchar DEFAULT_RANGES[] = {
 };
 
 // Only the icon font's glyphs that some label uses.
-constexpr std::array<ImWchar, ICON_REMAP.size() * 2 + 1> icon_ranges() {
-    std::array<ImWchar, ICON_REMAP.size() * 2 + 1> ranges{};
-    for (std::size_t i = 0; i < ICON_REMAP.size(); ++i) {
-        ranges[2 * i] = ICON_REMAP[i].second;
-        ranges[2 * i + 1] = ICON_REMAP[i].second;
+constexpr std::array<ImWchar, icon::TABLE.size() * 2 + 1> icon_ranges() {
+    std::array<ImWchar, icon::TABLE.size() * 2 + 1> ranges{};
+    for (std::size_t i = 0; i < icon::TABLE.size(); ++i) {
+        ranges[2 * i] = static_cast<ImWchar>(icon::TABLE[i].glyph);
+        ranges[2 * i + 1] = static_cast<ImWchar>(icon::TABLE[i].glyph);
     }
     return ranges;
 }
@@ -132,7 +117,10 @@ void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
     io.Fonts->Build();
     for (const FontRole role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
         ImFont* f = io.Fonts->Fonts[static_cast<int>(role)];
-        for (const auto& [label, glyph] : ICON_REMAP) f->AddRemapChar(label, glyph, true);
+        for (const icon::Icon& i : icon::TABLE) {
+            f->AddRemapChar(static_cast<ImWchar>(i.code_point), static_cast<ImWchar>(i.glyph),
+                            true);
+        }
     }
     io.FontGlobalScale = 1.0f / scale;
     io.FontDefault = io.Fonts->Fonts[0];

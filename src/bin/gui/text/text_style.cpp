@@ -2,6 +2,7 @@
 
 #include "text/fonts.hpp"
 #include "text/wrapped_text.hpp"
+#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -16,6 +17,7 @@ void styled(std::string_view text, FontRole role, ImU32 color) {
 
 void plain_text(std::string_view text) {
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (probing_regions()) probe_region_item(std::string(text).c_str());
 }
 
 void colored_text(std::string_view text, ImU32 color) {
@@ -59,7 +61,9 @@ void wrapped_monospace_text(std::string_view text, ImU32 color) {
 }
 
 void vertical_space(float points) {
-    ImGui::Dummy(ImVec2(0.0f, points));
+    // The cursor already stands the usual spacing below the last item; an item of `points`
+    // would add that spacing a second time.
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
 }
 
 }  // namespace tarvok::gui

@@ -1,10 +1,13 @@
 #include "treemap/tile_tooltip.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/one_line.hpp"
 #include "text/text_style.hpp"
+#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -23,26 +26,44 @@ std::string percentage(std::uint64_t size, std::uint64_t total) {
 }  // namespace
 
 std::array<std::string, 5> tooltip_lines(const FileNode& child, std::uint64_t directory_total) {
-    return {child.name, "Type: " + std::string(kind_text(child.is_dir)),
+    return {one_line(child.name), "Type: " + std::string(kind_text(child.is_dir)),
             "Size: " + format_size(child.size), percentage(child.size, directory_total),
             "Path: " + display_path(child)};
 }
 
-TooltipPlacement tooltip_placement(ImVec2 pointer, ImVec2 display_size) {
-    const bool right = pointer.x > display_size.x * 0.5f;
-    const bool below = pointer.y > display_size.y * 0.5f;
-    return {ImVec2(pointer.x + (right ? -POINTER_OFFSET : POINTER_OFFSET),
-                   pointer.y + (below ? -POINTER_OFFSET : POINTER_OFFSET)),
-            ImVec2(right ? 1.0f : 0.0f, below ? 1.0f : 0.0f)};
+ImVec2 tooltip_placement(ImVec2 pointer, ImVec2 display_size, ImVec2 box_size) {
+    const auto place = [](float at, float display, float box) {
+        const float start = at > display * 0.5f ? at - POINTER_OFFSET - box : at + POINTER_OFFSET;
+        return std::max(std::min(start, display - box), 0.0f);
+    };
+    return {place(pointer.x, display_size.x, box_size.x),
+            place(pointer.y, display_size.y, box_size.y)};
 }
+
+namespace {
+
+// The tooltip window's size for `lines`, as ImGui will lay them out, known before it opens.
+ImVec2 box_size(const std::array<std::string, 5>& lines) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImVec2 content(0.0f, style.ItemSpacing.y * static_cast<float>(lines.size() - 1));
+    for (const std::string& line : lines) {
+        const ImVec2 size =
+            ImGui::CalcTextSize(line.data(), line.data() + line.size(), false, MAX_CONTENT_WIDTH);
+        content.x = std::max(content.x, size.x);
+        content.y += size.y;
+    }
+    return {content.x + 2.0f * style.WindowPadding.x, content.y + 2.0f * style.WindowPadding.y};
+}
+
+}  // namespace
 
 void show_tile_tooltip(const FileNode& child, std::uint64_t directory_total) {
     const ImGuiIO& io = ImGui::GetIO();
-    const TooltipPlacement place = tooltip_placement(io.MousePos, io.DisplaySize);
-    ImGui::SetNextWindowPos(place.position, ImGuiCond_Always, place.pivot);
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + MAX_CONTENT_WIDTH);
     const auto lines = tooltip_lines(child, directory_total);
+    ImGui::SetNextWindowPos(tooltip_placement(io.MousePos, io.DisplaySize, box_size(lines)));
+    ImGui::BeginTooltip();
+    probe_region_window("tooltip");
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + MAX_CONTENT_WIDTH);
     strong_text(lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) plain_text(lines[i]);
     ImGui::PopTextWrapPos();

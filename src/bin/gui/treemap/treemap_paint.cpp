@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "text/entry_text.hpp"
+#include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -40,8 +41,9 @@ void paint_label(const TilePainter& p, const ImRect& rect, std::string_view name
                             text.data() + text.size())
             .x;
     };
+    std::string shown;
     const std::string label =
-        fit_label(name, std::max(rect.GetWidth() - LABEL_PADDING, 0.0f), measure);
+        fit_label(one_line(name, shown), std::max(rect.GetWidth() - LABEL_PADDING, 0.0f), measure);
     if (label.empty()) return;
     ImRect clip = rect;
     clip.ClipWithFull(p.clip);

@@ -4,10 +4,13 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <string>
 
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
 #include "treemap/tile_tooltip.hpp"
+#include "treemap/treemap_paint.hpp"
+#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -69,12 +72,24 @@ void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) 
     show_tile_tooltip(directory.children[scene.tiles()[*hit].child_index], scene.total());
 }
 
+// Tiles large enough to carry a name, by child index: the ones a user can point at.
+void probe_named_tiles(const TreemapScene& scene) {
+    if (!probing_regions()) return;
+    for (std::size_t i = 0; i < scene.tiles().size(); ++i) {
+        const ImRect& r = scene.rect(i);
+        if (has_label_room(r)) {
+            probe_region("tile " + std::to_string(scene.tiles()[i].child_index), r.Min, r.Max);
+        }
+    }
+}
+
 void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_index,
                std::optional<FileNode>& pending_navigation, TreemapScene& scene,
                PanelImage* image) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImRect area(origin, ImVec2(origin.x + size.x, origin.y + size.y));
     const bool clicked = ImGui::InvisibleButton("treemap_area", size, AREA_FLAGS);
+    probe_region_item("treemap_area");
     const bool double_click = clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     const std::size_t selected = selected_index;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
@@ -88,6 +103,7 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     dl.PopClipRect();
     // Tiles not on screen can be neither pointed at nor clicked.
     if (!scene.shown() || scene.tiles().empty()) return;
+    probe_named_tiles(scene);
     show_hovered_tooltip(directory, scene);
     if (clicked) apply_click(directory, scene, double_click, selected_index, pending_navigation);
 }

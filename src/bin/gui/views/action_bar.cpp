@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/icons.hpp"
+#include "text/text_style.hpp"
 #include "views/widgets.hpp"
 
 namespace tarvok::gui {
@@ -13,7 +14,7 @@ void draw_action_bar(const FileNode& scanned_root, bool& export_requested,
                      std::optional<FileNode>& export_root, bool& reset_requested) {
     static const std::string export_label = std::string(icon::EXPORT_CSV) + " Export CSV";
     static const std::string new_scan_label = std::string(icon::NEW_SCAN) + " New Scan";
-    ImGui::Dummy({0.0f, 6.0f});
+    vertical_space(6.0f);
     if (button(export_label.c_str())) {
         export_requested = true;
         export_root = scanned_root;

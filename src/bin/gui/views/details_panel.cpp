@@ -4,6 +4,7 @@
 
 #include "size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
 
@@ -31,7 +32,7 @@ void add_selection(std::vector<DetailLine>& out, const FileNode* selected) {
     }
     out.push_back(line(Kind::Title, "Selected Item Details"));
     out.push_back(space(5.0f));
-    out.push_back(line(Kind::Row, "Name:", selected->name));
+    out.push_back(line(Kind::Row, "Name:", one_line(selected->name)));
     out.push_back(line(Kind::Row, "Type:", std::string(kind_text(selected->is_dir))));
     out.push_back(line(Kind::Row, "Size:", format_size(selected->size)));
     out.push_back(space(5.0f));
@@ -100,7 +101,7 @@ std::vector<DetailLine> details_lines(const FileNode& current_directory, std::si
     out.push_back(space(10.0f));
     out.push_back(line(Kind::Title, "Current Directory"));
     out.push_back(space(5.0f));
-    out.push_back(line(Kind::Plain, "Name: " + current_directory.name));
+    out.push_back(line(Kind::Plain, "Name: " + one_line(current_directory.name)));
     out.push_back(line(Kind::Plain, "Size: " + format_size(current_directory.size)));
     out.push_back(line(Kind::Plain, "Items: " + std::to_string(children.size())));
     return out;

@@ -5,6 +5,7 @@
 
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"
+#include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
 #include "views/widgets.hpp"
@@ -25,7 +26,7 @@ std::string go_up_label() {
     return std::string(icon::GO_UP) + " Go Up";
 }
 
-std::string fit_location(const std::string& location_text, const ImFont& font, float size,
+std::string fit_location(std::string_view location_text, const ImFont& font, float size,
                          float room) {
     // Measured from the end, so that a location of any length costs only what fits.
     const float scale = size / font.FontSize;
@@ -36,13 +37,13 @@ std::string fit_location(const std::string& location_text, const ImFont& font, f
     while (start > 0) {
         const std::size_t before = previous_code_point(location_text, start);
         unsigned int c = 0;
-        ImTextCharFromUtf8(&c, location_text.c_str() + before, location_text.c_str() + start);
+        ImTextCharFromUtf8(&c, location_text.data() + before, location_text.data() + start);
         width += font.GetCharAdvance(static_cast<ImWchar>(c)) * scale;
-        if (width > room) return std::string(ELLIPSIS) + location_text.substr(cut);
+        if (width > room) return std::string(ELLIPSIS).append(location_text.substr(cut));
         if (width + ellipsis <= room) cut = before;
         start = before;
     }
-    return location_text;
+    return std::string(location_text);
 }
 
 bool draw_location_bar(const std::string& location_text, bool can_go_up) {
@@ -50,8 +51,11 @@ bool draw_location_bar(const std::string& location_text, bool can_go_up) {
     ImGui::AlignTextToFramePadding();
     plain_text("Location:");
     ImGui::SameLine();
+    std::string buffer;
+    const std::string_view shown = one_line(location_text, buffer);
     if (!can_go_up) {
-        colored_text(location_text, ACCENT_COLOR);
+        colored_text(shown, ACCENT_COLOR);
+        probe_region_item("location");
         return false;
     }
     // A location too long for the row gives up its beginning, so that Go Up stays in reach.
@@ -59,12 +63,10 @@ bool draw_location_bar(const std::string& location_text, bool can_go_up) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float button_width = ImGui::CalcTextSize(label.c_str()).x + style.FramePadding.x * 2.0f;
     const float room = ImGui::GetContentRegionAvail().x - style.ItemSpacing.x - button_width;
-    colored_text(fit_location(location_text, *ImGui::GetFont(), ImGui::GetFontSize(), room),
-                 ACCENT_COLOR);
+    colored_text(fit_location(shown, *ImGui::GetFont(), ImGui::GetFontSize(), room), ACCENT_COLOR);
+    probe_region_item("location");
     ImGui::SameLine();
-    const bool clicked = ImGui::Button(label.c_str());
-    probe_last_item(label.c_str());
-    return clicked;
+    return button(label.c_str());
 }
 
 }  // namespace tarvok::gui

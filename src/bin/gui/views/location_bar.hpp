@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 namespace tarvok::gui {
 
@@ -10,7 +11,7 @@ namespace tarvok::gui {
 std::string go_up_label();
 
 // `location_text` as it fits in `room` points: whole, or its end after an ellipsis.
-std::string fit_location(const std::string& location_text, const ImFont& font, float size,
+std::string fit_location(std::string_view location_text, const ImFont& font, float size,
                          float room);
 
 // "Location:", the location text in the accent colour, and "Go Up" when there is a parent to

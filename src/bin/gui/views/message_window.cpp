@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "text/text_style.hpp"
 #include "text/wrapped_text.hpp"
 #include "views/theme.hpp"
 #include "views/widgets.hpp"
@@ -76,8 +77,9 @@ bool show_message_window(const std::string& text) {
     draw_shadow_layer();
     keep_in_view();
     ImGui::Begin(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    probe_region_window(TITLE);
     draw_message_text(text);
-    ImGui::Dummy({0.0f, 10.0f});
+    vertical_space(10.0f);
     const bool ok = button("OK");
     ImGui::End();
     return ok;

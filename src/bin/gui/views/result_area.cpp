@@ -10,6 +10,7 @@
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 #include "views/tree_view.hpp"
+#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -26,6 +27,7 @@ template <class Draw>
 void panel(const char* id, ImVec2 size, Draw&& draw) {
     if (ImGui::BeginChild(id, size, false, PANEL_FLAGS)) draw();
     ImGui::EndChild();
+    probe_region_item(id);
 }
 
 }  // namespace
@@ -38,22 +40,27 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     // The side panels take their widths first; the details get what is left between them.
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float height = std::max(available.y, 1.0f);
-    const float left = panel_width(TREE_PANEL);
-    const float right = panel_width(STATS_PANEL);
-    const float centre = std::max(available.x - left - right - 2.0f * PANEL_EDGE_WIDTH, 1.0f);
+    const PanelWidths widths =
+        share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f), TREE_PANEL,
+                    panel_width(TREE_PANEL), STATS_PANEL, panel_width(STATS_PANEL));
+    // A child window given no width would fill the row: the narrowest a panel gets is 1 point,
+    // taken from the treemap when the window is too narrow for all three.
+    const float left = std::max(widths.left, 1.0f);
+    const float centre = std::max(widths.centre, 1.0f);
+    const float right = std::max(widths.right - (centre - widths.centre), 1.0f);
     const FileNode& directory = view.current_directory;
 
     panel("tree_panel", ImVec2(left, height), [&] {
         draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree);
     });
     ImGui::SameLine(0.0f, 0.0f);
-    panel_edge(TREE_PANEL, height, 1.0f);
+    panel_edge(TREE_PANEL, height, 1.0f, TREE_PANEL.max_width);
     ImGui::SameLine(0.0f, 0.0f);
     panel("details_panel", ImVec2(centre, height), [&] {
         draw_details_panel(directory, selected_index, view.scanned_root, view.skipped_count);
     });
     ImGui::SameLine(0.0f, 0.0f);
-    panel_edge(STATS_PANEL, height, -1.0f);
+    panel_edge(STATS_PANEL, height, -1.0f, widths.right_room);
     ImGui::SameLine(0.0f, 0.0f);
     panel("stats_panel", ImVec2(right, height), [&] {
         draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap,

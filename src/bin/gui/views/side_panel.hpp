@@ -17,10 +17,25 @@ struct PanelWidth {
 float panel_width(const PanelWidth& panel);
 
 // A draggable edge `height` points tall; dragging it by dx changes the panel by
-// `growth` * dx, clamped to the panel's range.
-void panel_edge(const PanelWidth& panel, float height, float growth);
+// `growth` * dx, within the panel's range and no wider than `room`.
+void panel_edge(const PanelWidth& panel, float height, float growth, float room);
 
 // Width of the draggable edge between two panels.
 inline constexpr float PANEL_EDGE_WIDTH = 8.0f;
+
+// The details panel between the side panels keeps this much, as the treemap does, while the
+// window has room for it.
+inline constexpr float DETAILS_MIN_WIDTH = 96.0f;
+
+// How `room` points are shared out: the left panel first, then the right one, the details
+// panel between them getting the rest. No panel reaches past the room.
+struct PanelWidths {
+    float left;
+    float right;
+    float centre;
+    float right_room;  // the most the right panel may be dragged to
+};
+PanelWidths share_width(float room, const PanelWidth& left, float left_wanted,
+                        const PanelWidth& right, float right_wanted);
 
 }  // namespace tarvok::gui

@@ -6,6 +6,8 @@
 
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
+#include "text/one_line.hpp"
+#include "text/text_style.hpp"
 #include "utf8.hpp"
 #include "views/style.hpp"
 #include "views/widgets.hpp"
@@ -33,14 +35,15 @@ void centred_text(const char* text) {
 
 std::string current_path_text(ScanProgress& progress) {
     std::lock_guard lock(progress.current_path_mutex);
-    return progress.current_path ? to_utf8_lossy(*progress.current_path) : "Starting...";
+    return progress.current_path ? one_line(to_utf8_lossy(*progress.current_path)) : "Starting...";
 }
 
 void draw_ready_screen() {
     ImGui::PushFont(font(FontRole::Heading));
     centred_text("Ready to scan");
+    probe_region_item("Ready to scan");
     ImGui::PopFont();
-    ImGui::Dummy({0.0f, 8.0f});
+    vertical_space(8.0f);
     centred_text(
         "Choose a folder in the top bar and press \"Start Scan\" to begin analyzing disk usage.");
 }
@@ -49,26 +52,30 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     static const std::string heading = std::string(icon::NEW_SCAN) + " Scanning in progress";
     ImGui::PushFont(font(FontRole::Heading));
     ImGui::TextUnformatted(heading.c_str());
+    probe_region_item(heading.c_str());
     ImGui::PopFont();
-    ImGui::Dummy({0.0f, 8.0f});
+    vertical_space(8.0f);
     const std::string count = "Files scanned: " + std::to_string(files_scanned);
     ImGui::TextUnformatted(count.c_str());
-    ImGui::Dummy({0.0f, 5.0f});
+    probe_region_item("files scanned");
+    vertical_space(5.0f);
     ImGui::TextUnformatted("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
     ImGui::TextUnformatted(current_path.c_str());
+    probe_region_item("current path");
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
 
 void draw_failure_screen(const std::string& message, bool& reset_requested) {
     static const std::string try_again = std::string(icon::TRY_AGAIN) + " Try Again";
-    const std::string line = std::string(icon::ERROR) + " Error: " + message;
+    // One line, even when the error names a path with a line feed in it.
+    const std::string line = std::string(icon::ERROR) + " Error: " + one_line(message);
     ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOR);
     ImGui::TextUnformatted(line.c_str());
     ImGui::PopStyleColor();
-    ImGui::Dummy({0.0f, 10.0f});
+    vertical_space(10.0f);
     if (button(try_again.c_str())) reset_requested = true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
-#include "utf8.hpp"
+#include "text/text_style.hpp"
 #include "views/style.hpp"
 #include "views/widgets.hpp"
 
@@ -33,7 +33,7 @@ float button_width(const std::string& label) {
     return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
 }
 
-void draw_path_row(std::string& path_input, const FolderPicker& pick_folder) {
+void draw_path_row(std::string& path_input, TopBarRequests& requests) {
     static const std::string browse = std::string(icon::BROWSE) + " Browse";
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Path:");
@@ -41,22 +41,18 @@ void draw_path_row(std::string& path_input, const FolderPicker& pick_folder) {
     ImGui::SetNextItemWidth(PATH_FIELD_WIDTH);
     {
         ScopedLook look("##path");
-        ImGui::InputText("##path", &path_input);
+        if (ImGui::InputText("##path", &path_input)) requests.path_edited = true;
     }
     probe_last_item("##path");
     ImGui::SameLine();
-    if (button(browse.c_str())) {
-        auto start = path_input.empty() ? std::nullopt : std::optional<std::string>(path_input);
-        if (auto chosen = pick_folder(std::move(start))) path_input = to_utf8_lossy(*chosen);
-    }
+    if (button(browse.c_str())) requests.browse_requested = true;
 }
 
 }  // namespace
 
-void draw_top_bar(std::string& path_input, bool start_enabled, bool& start_requested,
-                  const FolderPicker& pick_folder) {
+void draw_top_bar(std::string& path_input, bool start_enabled, TopBarRequests& requests) {
     static const std::string start = std::string(icon::START_SCAN) + " Start Scan";
-    ImGui::Dummy({0.0f, 4.0f});
+    vertical_space(4.0f);
     const ImVec2 row = ImGui::GetCursorPos();
     draw_heading_block();
     const float heading_right = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x;
@@ -66,14 +62,14 @@ void draw_top_bar(std::string& path_input, bool start_enabled, bool& start_reque
     const float start_x = ImGui::GetWindowContentRegionMax().x - button_width(start);
     ImGui::SetCursorPos({start_x, centred_y});
     ImGui::BeginDisabled(!start_enabled);
-    if (button(start.c_str())) start_requested = true;
+    if (button(start.c_str())) requests.start_requested = true;
     ImGui::EndDisabled();
 
     // What does not fit before Start Scan is cut off rather than drawn over it.
     const ImVec2 origin = ImGui::GetWindowPos();
     ImGui::PushClipRect(origin, {origin.x + start_x - GAP_BEFORE_START, origin.y + 10000.0f}, true);
     ImGui::SetCursorPos({heading_right + ImGui::GetStyle().ItemSpacing.x, centred_y});
-    draw_path_row(path_input, pick_folder);
+    draw_path_row(path_input, requests);
     ImGui::PopClipRect();
 }
 

@@ -10,6 +10,8 @@
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
+#include "views/theme.hpp"
+#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -36,12 +38,15 @@ void refresh(TreeViewCache& cache, const ChildList& children) {
     cache.widest_size = width.widest_size_cell(children);
 }
 
-// Even rows are lightened by 5 per channel, like an additive grey over the panel.
+// Even rows are the panel lightened by 5 per channel, as an additive grey over it would be.
 ImU32 stripe_color() {
-    ImVec4 bg = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
-    for (float* c : {&bg.x, &bg.y, &bg.z}) *c = std::min(*c + 5.0f / 255.0f, 1.0f);
-    bg.w = 1.0f;
-    return ImGui::GetColorU32(bg);
+    constexpr unsigned LIGHTEN = 5;
+    ImU32 color = IM_COL32_A_MASK;
+    for (const int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+        const unsigned channel = (PANEL_BACKGROUND >> shift) & 0xFFu;
+        color |= std::min(channel + LIGHTEN, 255u) << shift;
+    }
+    return color;
 }
 
 // A column keeps at least its widest cell: dragging it narrower stops there.
@@ -109,6 +114,7 @@ void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
             pending_navigation = child;
         }
     }
+    if (probing_regions()) probe_region_item(("row " + std::to_string(index)).c_str());
     ImGui::PopID();
     // A selected cell is framed and lettered in the selection's outline colour.
     const bool selected = selected_index == index;
@@ -164,6 +170,8 @@ void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
         setup_columns(cache);
         header_row();
         body_rows(directory, selected_index, pending_navigation);
+        const ImRect& outer = ImGui::GetCurrentTable()->OuterRect;
+        probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();
     }
     ImGui::PopStyleColor(2);

@@ -1,0 +1,18 @@
+#include "app/export_message.hpp"
+
+#include "text/icons.hpp"
+#include "text/one_line.hpp"
+#include "utf8.hpp"
+
+namespace tarvok::gui {
+
+std::string export_message(const ExportOutcome& outcome) {
+    if (!outcome) {
+        return std::string(icon::ERROR) + " Export failed:\n" + outcome.error().text;
+    }
+    // The path takes a line of its own, whatever bytes its folder's name holds.
+    return std::string(icon::EXPORT_SUCCESS) + " Export successful!\n\nSaved to:\n" +
+           one_line(to_utf8_lossy(outcome.value()));
+}
+
+}  // namespace tarvok::gui

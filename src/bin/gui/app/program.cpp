@@ -1,0 +1,32 @@
+#include "app/program.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/allocator_tuning.hpp"
+#include "app/folder_path.hpp"
+#include "app/start_folder.hpp"
+#include "shell/shell.hpp"
+#include "views/theme.hpp"
+
+namespace tarvok::gui {
+
+void run_program(std::span<const char* const> args, const std::function<void()>& prepare) {
+    return_freed_trees_to_the_system();
+    const std::string start = start_folder(args);
+    const auto outcome = run_shell(WindowOptions{}, [&](GlyphAtlas& glyphs, PanelImage& treemap_image) {
+        glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
+        apply_theme(ImGui::GetStyle());
+        if (prepare) prepare();
+        return std::make_unique<ScanApp>(start, pick_folder_gtk, &glyphs, &treemap_image);
+    });
+    if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    // A scan worker, or a thread freeing an old result, may still be running: leave without
+    // static destruction, which would pull shared state from under them.
+    std::quick_exit(outcome ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+}  // namespace tarvok::gui
