@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,68 @@ TEST(CellWidth, WidestCellsOfADirectory) {
             }
             EXPECT_EQ(width.widest_name_cell(directory.children), name) << n;
             EXPECT_EQ(width.widest_size_cell(directory.children), size) << n;
+        }
+    });
+}
+
+// Many names a pixel or less apart, in every order: the widest is found however close the
+// others come to it.
+TEST(CellWidth, WidestAmongManyCloseNames) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        std::mt19937 rng(11);
+        FileNode directory = tarvok::make_root("/d");
+        auto& children = directory.children.mut();
+        const std::string glyphs =
+            "ilj.,;:!|'I1tf rJ-_aeoszxcvnu0123456789ABCDEFGHKLNOPRSTUVXYZmwMW@%";
+        for (int i = 0; i < 4000; ++i) {
+            FileNode child;
+            const std::size_t length = 30 + rng() % 14;
+            for (std::size_t k = 0; k < length; ++k) child.name += glyphs[rng() % glyphs.size()];
+            child.is_dir = rng() % 7 == 0;
+            children.push_back(child);
+        }
+        const CellWidth width;
+        for (int round = 0; round < 3; ++round) {
+            std::shuffle(children.begin(), children.end(), rng);
+            float expected = 0.0f;
+            for (const FileNode& child : directory.children) {
+                expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+            }
+            EXPECT_EQ(width.widest_name_cell(directory.children), expected) << round;
+        }
+    });
+}
+
+// A directory large enough to be measured in parts, on several threads: the widest cell is the
+// same, wherever it lies and whether or not only ImGui can measure it.
+TEST(CellWidth, LargeDirectoriesMeasuredInPartsAgree) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        FileNode directory = tarvok::make_root("/d");
+        auto& children = directory.children.mut();
+        for (int i = 0; i < 70000; ++i) {
+            FileNode child;
+            child.name = "file_";
+            child.name += std::to_string(i * 7919 % 70000);
+            child.name += ".dat";
+            children.push_back(child);
+        }
+        const CellWidth width;
+        std::string wide_odd = "\xFF";  // only ImGui measures it
+        wide_odd += repeat("W", 30);
+        for (const std::size_t at : {std::size_t{3}, std::size_t{35000}, std::size_t{69999}}) {
+            for (const std::string& name : {repeat("W", 38), wide_odd}) {
+                auto& list = directory.children.mut();
+                const std::string kept = list[at].name;
+                list[at].name = name;
+                float expected = 0.0f;
+                for (const FileNode& child : directory.children) {
+                    expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+                }
+                EXPECT_EQ(width.widest_name_cell(directory.children), expected) << at;
+                directory.children.mut()[at].name = kept;
+            }
         }
     });
 }
