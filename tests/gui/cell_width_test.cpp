@@ -148,13 +148,15 @@ TEST(CellWidth, WidestAmongManyCloseNames) {
     ui.frame([&] {
         std::mt19937 rng(11);
         FileNode directory = tarvok::make_root("/d");
-        auto& children = directory.children.mut();
+        const auto children = directory.children.mut();
         const std::string glyphs =
             "ilj.,;:!|'I1tf rJ-_aeoszxcvnu0123456789ABCDEFGHKLNOPRSTUVXYZmwMW@%";
         for (int i = 0; i < 4000; ++i) {
             FileNode child;
             const std::size_t length = 30 + rng() % 14;
-            for (std::size_t k = 0; k < length; ++k) child.name += glyphs[rng() % glyphs.size()];
+            std::string name;
+            for (std::size_t k = 0; k < length; ++k) name += glyphs[rng() % glyphs.size()];
+            child.name = name;
             child.is_dir = rng() % 7 == 0;
             children.push_back(child);
         }
@@ -176,12 +178,13 @@ TEST(CellWidth, LargeDirectoriesMeasuredInPartsAgree) {
     HeadlessUi ui;
     ui.frame([&] {
         FileNode directory = tarvok::make_root("/d");
-        auto& children = directory.children.mut();
+        const auto children = directory.children.mut();
         for (int i = 0; i < 70000; ++i) {
             FileNode child;
-            child.name = "file_";
-            child.name += std::to_string(i * 7919 % 70000);
-            child.name += ".dat";
+            std::string name = "file_";
+            name += std::to_string(i * 7919 % 70000);
+            name += ".dat";
+            child.name = name;
             children.push_back(child);
         }
         const CellWidth width;
@@ -189,7 +192,7 @@ TEST(CellWidth, LargeDirectoriesMeasuredInPartsAgree) {
         wide_odd += repeat("W", 30);
         for (const std::size_t at : {std::size_t{3}, std::size_t{35000}, std::size_t{69999}}) {
             for (const std::string& name : {repeat("W", 38), wide_odd}) {
-                auto& list = directory.children.mut();
+                const auto list = directory.children.mut();
                 const std::string kept = list[at].name;
                 list[at].name = name;
                 float expected = 0.0f;
