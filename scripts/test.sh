@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test, with compiler warnings as errors:
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit and headless tests
-#   tsan     TSan: the engine, and the application's scan and free threads
+#   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
+#            thread and the tree view's measuring threads
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
 # Every stage runs even when an earlier one failed; the script fails if any did.
@@ -34,7 +35,8 @@ tsan() {
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
     # of the whole system is left to the Release build.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp' -E TheWholeSystem || status=1
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth' \
+        -E TheWholeSystem || status=1
     return $status
 }
 

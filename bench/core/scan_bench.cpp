@@ -1,12 +1,30 @@
 // scan_bench FOLDER [THREADS]: one full scan (walk, tree, sizes, order), then
 //   files=N bytes=M seconds=S
-//   peak_rss_mib=R
+//   nodes=K peak_rss_mib=R bytes_per_node=B
+// where bytes_per_node is the process's peak resident memory over the nodes of the tree.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "peak_memory.hpp"
 #include "scan.hpp"
+
+namespace {
+
+std::size_t count_nodes(const tarvok::FileNode& root) {
+    std::size_t nodes = 0;
+    std::vector<const tarvok::FileNode*> pending{&root};
+    while (!pending.empty()) {
+        const tarvok::FileNode* node = pending.back();
+        pending.pop_back();
+        ++nodes;
+        for (const tarvok::FileNode& child : node->children) pending.push_back(&child);
+    }
+    return nodes;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -23,10 +41,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.error().text.c_str());
         return 1;
     }
+    const std::size_t nodes = count_nodes(result.value().root);
+    const double peak_bytes = peak_memory_mib() * 1024.0 * 1024.0;
     std::printf("files=%llu bytes=%llu seconds=%.3f\n",
                 static_cast<unsigned long long>(progress.files_scanned.load()),
                 static_cast<unsigned long long>(result.value().root.size), took.count());
-    std::printf("peak_rss_mib=%.1f\n", peak_memory_mib());
+    std::printf("nodes=%zu peak_rss_mib=%.1f bytes_per_node=%.1f\n", nodes,
+                peak_bytes / (1024.0 * 1024.0), peak_bytes / static_cast<double>(nodes));
     std::fflush(stdout);
     // Freeing the tree is no part of a scan (the window keeps the result until New Scan, and
     // frees it off its thread then), so the process leaves without spending time on it.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../tests/gui/fake_panel_image.hpp"
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
 #include "measure.hpp"
@@ -41,7 +42,7 @@ struct ScanRun {
 class Driver {
 public:
     explicit Driver(const std::string& folder) {
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        as_in_the_window();
         ImGui::GetIO().UserData = &probe_;
         app.path_input = folder;
     }
@@ -62,7 +63,7 @@ public:
     // Whether the treemap has the tiles of the current directory (its total is that directory's).
     [[nodiscard]] bool treemap_shown() const {
         const auto& scene = app.result_cache.treemap;
-        return app.navigation_stack && !scene.tiles().empty() &&
+        return app.navigation_stack && scene.shown() && !scene.tiles().empty() &&
                scene.total() == app.navigation_stack->back().size;
     }
 
@@ -144,9 +145,11 @@ public:
 private:
     HeadlessUi ui_;
     tarvok::gui::WidgetProbe probe_;
+    FakePanelImage image_{false};  // the treemap kept as the window keeps it
 
 public:
-    tarvok::gui::ScanApp app{"", [](auto) { return std::optional<std::string>(); }};
+    tarvok::gui::ScanApp app{"", [](auto) { return std::optional<std::string>(); }, nullptr,
+                             &image_};
 };
 
 }  // namespace bench

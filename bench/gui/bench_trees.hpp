@@ -40,16 +40,11 @@ inline std::uint64_t spread_size(std::mt19937_64& rng) {
 // Appends `count` children to `parent`; every `dir_every`-th one is an empty directory (0: none).
 inline void add_children(tarvok::FileNode& parent, std::size_t count, std::size_t dir_every,
                          std::mt19937_64& rng) {
-    const auto parent_path = parent.path.as_parent(parent.name);
-    auto& list = parent.children.mut();
-    list.reserve(list.size() + count);
+    parent.children.mut().reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        tarvok::FileNode child;
-        child.name = realistic_name(rng, i);
-        child.is_dir = dir_every != 0 && i % dir_every == 0;
-        child.size = child.is_dir ? 0 : spread_size(rng);
-        child.path = tarvok::NodePath::under(parent_path);
-        list.push_back(std::move(child));
+        const bool is_dir = dir_every != 0 && i % dir_every == 0;
+        const std::string name = realistic_name(rng, i);
+        tarvok::add_child(parent, name, is_dir, is_dir ? 0 : spread_size(rng));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks read off the process: CPU time of the calling thread and the memory
-// figures of /proc/self/status.
+// What the benchmarks read off the process: CPU time of the calling thread or of the whole
+// process, and the memory figures of /proc/self/status.
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -11,6 +11,13 @@ namespace bench {
 inline double cpu_ms() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// CPU time of the whole process, every thread's.
+inline double process_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 

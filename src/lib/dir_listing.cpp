@@ -11,9 +11,22 @@ bool is_hidden(std::string_view name) {
     return name.front() == '.' && is_valid_utf8(name);
 }
 
+// The first 8 bytes of `name`, zero-padded, read most significant first: comparing two of
+// these compares the names' first 8 bytes as unsigned bytes, and a name can hold no zero byte.
+std::uint64_t prefix_of(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+        prefix = prefix << 8 | byte;
+    }
+    return prefix;
+}
+
+// Byte-wise name order, mostly decided by the prefixes without touching the names.
 void sort_and_number(DirJob& job) {
     std::sort(job.entries.begin(), job.entries.end(), [&job](const DirEntry& a, const DirEntry& b) {
-        return job.entry_name(a) < job.entry_name(b);  // byte-wise: char_traits compares unsigned
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return job.entry_name(a) < job.entry_name(b);  // char_traits compares unsigned
     });
     std::uint64_t slots = 0;
     for (DirEntry& entry : job.entries) {
@@ -38,8 +51,9 @@ void DirJob::reserve(std::size_t count, std::size_t name_bytes) {
 void DirJob::add_entry(std::string_view entry_name, EntryKind kind, std::uint64_t value) {
     if (is_hidden(entry_name)) return;
     DirEntry entry;
+    entry.prefix = prefix_of(entry_name);
     entry.name_offset = static_cast<std::uint32_t>(names.size());
-    entry.name_length = static_cast<std::uint32_t>(entry_name.size());
+    entry.name_length = static_cast<std::uint16_t>(entry_name.size());
     entry.kind = kind;
     entry.value = value;
     names.append(entry_name);
@@ -67,8 +81,7 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
     job.chunks_left.store(job.chunk_count, std::memory_order_relaxed);
 }
 
-std::vector<std::shared_ptr<DirJob>> stat_chunk(DirJob& job, std::size_t chunk) {
-    std::vector<std::shared_ptr<DirJob>> found;
+void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found) {
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
     for (std::size_t i = begin; i < end; ++i) {
@@ -83,7 +96,6 @@ std::vector<std::shared_ptr<DirJob>> stat_chunk(DirJob& job, std::size_t chunk) 
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));
     }
-    return found;
 }
 
 }  // namespace tarvok

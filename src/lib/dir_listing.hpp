@@ -25,8 +25,9 @@ enum class EntryKind : std::uint8_t {
 struct DirEntry {
     // File: length; Failed: error number; Dir and Unknown: slot in `subdirs`.
     std::uint64_t value = 0;
+    std::uint64_t prefix = 0;  // the name's first 8 bytes as a number that orders as they do
     std::uint32_t name_offset = 0;
-    std::uint32_t name_length = 0;
+    std::uint16_t name_length = 0;  // names are at most a few hundred bytes on any system
     EntryKind kind = EntryKind::NeedsStat;
 };
 
@@ -72,8 +73,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
 void list_directory(DirJob& job, std::vector<char>& buffer);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
-// returned in name order.
-std::vector<std::shared_ptr<DirJob>> stat_chunk(DirJob& job, std::size_t chunk);
+// appended to `found` in name order.
+void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found);
 
 // What each system provides (dir_listing_<system>.cpp).
 namespace system_listing {

@@ -14,7 +14,8 @@ constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 }  // namespace
 
 DirWalker::DirWalker(std::string_view root_path, unsigned threads)
-    : root_(std::make_shared<DirJob>()), consumer_buffer_(READ_BUFFER_BYTES) {
+    : root_(std::make_shared<DirJob>()) {
+    consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
     system_listing::allow_many_handles();
     root_->name = std::string(root_path);
     for (unsigned i = 0; i < threads; ++i) {
@@ -36,7 +37,8 @@ DirWalker::~DirWalker() {
 }
 
 void DirWalker::run_worker() {
-    std::vector<char> buffer(READ_BUFFER_BYTES);
+    Scratch scratch;
+    scratch.buffer.resize(READ_BUFFER_BYTES);
     while (true) {
         Task task;
         {
@@ -47,38 +49,41 @@ void DirWalker::run_worker() {
             tasks_.pop_back();
         }
         if (!task.list) {
-            help(*task.job);
+            help(*task.job, scratch);
         } else if (!task.job->claimed.exchange(true, std::memory_order_acq_rel)) {
-            list(*task.job, buffer);
-            while (help(*task.job)) {
+            list(*task.job, scratch);
+            while (help(*task.job, scratch)) {
             }
         }
     }
 }
 
-void DirWalker::list(DirJob& job, std::vector<char>& buffer) {
-    list_directory(job, buffer);
-    if (job.chunk_count > 1)
-        push(std::vector<Task>(job.chunk_count - 1, Task{job.shared_from_this(), false}));
+void DirWalker::list(DirJob& job, Scratch& scratch) {
+    list_directory(job, scratch.buffer);
+    if (job.chunk_count > 1) {
+        scratch.tasks.assign(job.chunk_count - 1, Task{job.shared_from_this(), false});
+        push(scratch.tasks);
+    }
     raise_and_wake(job.listed);
 }
 
-bool DirWalker::help(DirJob& job) {
+bool DirWalker::help(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunk_count) return false;
-    std::vector<std::shared_ptr<DirJob>> found = stat_chunk(job, chunk);
-    std::vector<Task> tasks;
-    tasks.reserve(found.size());
+    scratch.found.clear();
+    stat_chunk(job, chunk, scratch.found);
+    scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
-    for (auto it = found.rbegin(); it != found.rend(); ++it)
-        tasks.push_back({std::move(*it), true});
-    push(std::move(tasks));
+    for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
+        scratch.tasks.push_back({std::move(*it), true});
+    push(scratch.tasks);
     raise_and_wake(job.chunk_done[chunk]);
     if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
     return true;
 }
 
-void DirWalker::push(std::vector<Task> tasks) {
+// Moves `tasks` to the shared stack, leaving `tasks` empty.
+void DirWalker::push(std::vector<Task>& tasks) {
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
@@ -89,11 +94,12 @@ void DirWalker::push(std::vector<Task> tasks) {
     } else {
         wake_.notify_all();
     }
+    tasks.clear();
 }
 
 void DirWalker::await_listing(DirJob& job) {
     if (!job.claimed.exchange(true, std::memory_order_acq_rel)) {
-        list(job, consumer_buffer_);
+        list(job, consumer_scratch_);
         return;
     }
     wait_until_raised(job.listed);
@@ -101,7 +107,7 @@ void DirWalker::await_listing(DirJob& job) {
 
 void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
     while (!job.chunk_done[chunk].load(std::memory_order_acquire)) {
-        if (!help(job)) wait_until_raised(job.chunk_done[chunk]);
+        if (!help(job, consumer_scratch_)) wait_until_raised(job.chunk_done[chunk]);
     }
 }
 

@@ -35,18 +35,24 @@ private:
         std::shared_ptr<DirJob> job;
         bool list = false;  // else: read one more chunk of a listed directory
     };
+    // Reused by one thread from one directory to the next.
+    struct Scratch {
+        std::vector<char> buffer;
+        std::vector<std::shared_ptr<DirJob>> found;
+        std::vector<Task> tasks;
+    };
 
     void run_worker();
-    void list(DirJob& job, std::vector<char>& buffer);
-    bool help(DirJob& job);
-    void push(std::vector<Task> tasks);
+    void list(DirJob& job, Scratch& scratch);
+    bool help(DirJob& job, Scratch& scratch);
+    void push(std::vector<Task>& tasks);
 
     std::mutex mutex_;  // guards tasks_ and stopping_
     std::condition_variable wake_;
     std::vector<Task> tasks_;
     bool stopping_ = false;
     std::shared_ptr<DirJob> root_;
-    std::vector<char> consumer_buffer_;
+    Scratch consumer_scratch_;
     std::vector<std::thread> threads_;
 };
 

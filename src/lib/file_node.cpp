@@ -1,105 +1,60 @@
 #include "file_node.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "utf8.hpp"
 
 namespace tarvok {
 
-ChildList& ChildList::operator=(const ChildList& other) {
-    if (this != &other) {
-        auto keep = other.items_;  // `other` may live inside the list being released
-        release();
-        items_ = std::move(keep);
-    }
+static_assert(sizeof(FileNode) == 32, "the memory layout above FileNode counts on 32 bytes");
+
+FileNode& FileNode::operator=(const FileNode& other) {
+    if (this != &other) *this = FileNode(other);  // copied first: `other` may be inside this node
     return *this;
 }
 
-ChildList& ChildList::operator=(ChildList&& other) noexcept {
-    if (this != &other) {
-        auto keep = std::move(other.items_);
-        release();
-        items_ = std::move(keep);
-    }
+FileNode& FileNode::operator=(FileNode&& other) noexcept {
+    if (this == &other) return *this;
+    NodeName taken_name = std::move(other.name);
+    ChildList taken_children = std::move(other.children);
+    name = std::move(taken_name);
+    size = other.size;
+    is_dir = other.is_dir;
+    children = std::move(taken_children);
     return *this;
 }
 
-ChildList::~ChildList() {
-    release();
+const detail::ListBlock* FileNode::holder() const noexcept {
+    if (slot_ == LOOSE) return nullptr;
+    return reinterpret_cast<const detail::ListBlock*>(this - slot_) - 1;
 }
 
-void ChildList::release() noexcept {
-    if (!items_) return;
-    // Take the grandchildren out of every list this holder is the last owner of before that
-    // list dies, so no destructor ever recurses more than one level. A list still shared with
-    // another holder is simply let go: its last owner runs this same loop.
-    std::vector<std::shared_ptr<Vector>> pending;
-    pending.push_back(std::move(items_));
-    while (!pending.empty()) {
-        std::shared_ptr<Vector> list = std::move(pending.back());
-        pending.pop_back();
-        if (list.use_count() != 1) continue;
-        for (FileNode& child : *list) {
-            if (child.children.items_) pending.push_back(std::move(child.children.items_));
-        }
-    }
+DirPath FileNode::path() const {
+    if (const detail::ListBlock* block = holder()) return block->directory.child(name);
+    if (children.block_ != nullptr) return children.block_->directory;
+    return {};
 }
 
-ChildList::Vector& ChildList::mut() {
-    if (!items_) {
-        items_ = std::make_shared<Vector>();
-    } else if (items_.use_count() != 1) {
-        items_ = std::make_shared<Vector>(*items_);
-    }
-    return *items_;
-}
-
-NodePath NodePath::whole(std::string full_path) {
-    NodePath p;
-    p.text_ = std::make_shared<const std::string>(std::move(full_path));
-    return p;
-}
-
-NodePath NodePath::under(std::shared_ptr<const std::string> parent_path) {
-    NodePath p;
-    p.text_ = std::move(parent_path);
-    p.text_is_parent_ = true;
-    return p;
-}
-
-std::string NodePath::str(std::string_view name) const {
-    if (!text_) return {};
-    return text_is_parent_ ? join_path(*text_, name) : *text_;
-}
-
-const std::shared_ptr<const std::string>& NodePath::as_parent(std::string_view name) {
-    if (!text_ || text_is_parent_) {
-        text_ = std::make_shared<const std::string>(str(name));
-        text_is_parent_ = false;
-    }
-    return text_;
-}
-
+// The root keeps the scanned path in its list, which it has from the start, children or not.
 FileNode make_root(std::string_view scanned_path) {
     FileNode root;
     root.name = root_name(scanned_path);
     root.is_dir = true;
-    root.path = NodePath::whole(std::string(scanned_path));
+    root.children.mut().set_directory(DirPath::whole(scanned_path));
     return root;
 }
 
 FileNode& find_or_add_child(FileNode& parent, std::string_view name, bool as_file) {
-    auto& list = parent.children.mut();
-    for (FileNode& child : list) {
+    for (FileNode& child : parent.children.mut()) {
         if (child.name == name) return child;
     }
-    FileNode child;
-    child.name = std::string(name);
-    child.is_dir = !as_file;
-    child.path = NodePath::under(parent.path.as_parent(parent.name));
-    list.push_back(std::move(child));
-    return list.back();
+    return add_child(parent, name, !as_file, 0);
+}
+
+FileNode& add_child(FileNode& parent, std::string_view name, bool is_dir, std::uint64_t size) {
+    const ChildList::Editor list = parent.children.mut();
+    if (!list.has_directory()) list.set_directory(parent.path());
+    return list.append(name, is_dir, size);
 }
 
 void insert_file(FileNode& root, std::string_view relative_path, std::uint64_t size) {
@@ -155,16 +110,14 @@ std::uint64_t compute_sizes(FileNode& node) {
 }
 
 void sort_by_size(FileNode& node) {
+    ChildList::SortScratch scratch;
     std::vector<FileNode*> pending{&node};
     while (!pending.empty()) {
         FileNode* current = pending.back();
         pending.pop_back();
         if (current->children.empty()) continue;
-        auto& list = current->children.mut();
-        if (list.size() >= 2) {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const FileNode& a, const FileNode& b) { return a.size > b.size; });
-        }
+        const ChildList::Editor list = current->children.mut();
+        list.sort_by_size(scratch);
         for (FileNode& child : list) pending.push_back(&child);
     }
 }

@@ -18,9 +18,7 @@ constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
 
 struct Frame {
     std::shared_ptr<DirJob> job;
-    FileNode* node = nullptr;
-    std::vector<FileNode>* children = nullptr;
-    std::shared_ptr<const std::string> node_path;  // display path the children hang under
+    FileNode* node = nullptr;  // in its parent's list, which does not change while this is read
     std::size_t next = 0;
     std::size_t raw_path_length = 0;  // this directory's on-disk path is raw_path_[0, length)
     // The node started empty and no two names can read the same: children are appended
@@ -37,7 +35,15 @@ class TreeBuild {
 public:
     TreeBuild(DirWalker& walker, ScanProgress& progress, ScanResult& result,
               std::string_view root_path)
-        : walker_(walker), progress_(progress), result_(result), raw_path_(root_path) {}
+        : walker_(walker),
+          progress_(progress),
+          result_(result),
+          raw_path_(root_path),
+          arena_(BlockArena::create()) {}
+    TreeBuild(const TreeBuild&) = delete;
+    TreeBuild& operator=(const TreeBuild&) = delete;
+    // The lists made keep the arena for as long as they live.
+    ~TreeBuild() { arena_->release(); }
 
     void run();
     // Whether every directory was measured and ordered during the walk, so that the tree needs
@@ -49,7 +55,7 @@ private:
     void leave();
     void settle(Frame& frame);
     void take(Frame& frame, const DirEntry& entry);
-    FileNode& add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size);
+    FileNode& add_entry(Frame& frame, std::string_view name, bool is_dir, std::uint64_t size);
     void note_entry(const Frame& frame, std::string_view name);
     void publish(std::string path);
     void record_failure(std::string_view raw_name, int error, bool with_path);
@@ -59,6 +65,8 @@ private:
     ScanResult& result_;
     std::string raw_path_;  // on-disk bytes of the directory being read, for skipped entries
     std::vector<Frame> stack_;
+    BlockArena* arena_;
+    ChildList::SortScratch sort_scratch_;
     std::uint64_t files_ = 0;
     std::uint64_t entries_ = 0;
     bool path_pending_ = false;   // an entry was taken since the last publication
@@ -85,23 +93,22 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     if (job->entries.empty()) {
         if (job->read_error != 0) record_failure({}, job->read_error, false);
         if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
-        return;  // no children: the node keeps no list and no path text of its own
+        return;  // no children: the node keeps no list of its own
     }
-    std::vector<FileNode>& children = node.children.mut();
-    const bool append_only = children.empty() && !job->lossy_names;
-    children.reserve(children.size() + job->entries.size());
-    std::shared_ptr<const std::string> node_path = node.path.as_parent(node.name);
-    stack_.push_back(
-        {std::move(job), &node, &children, std::move(node_path), 0, raw_path_.size(), append_only});
+    const ChildList::Editor list = node.children.mut();
+    const bool append_only = list.empty() && !job->lossy_names;
+    // The listing's names, each with its terminator, take as many bytes as the list needs for
+    // them unless some are long or must be made text.
+    list.reserve(job->entries.size(), job->names.size(), arena_);
+    if (!list.has_directory()) list.set_directory(node.path());
+    stack_.push_back({std::move(job), &node, 0, raw_path_.size(), append_only});
 }
 
 void TreeBuild::leave() {
     Frame& frame = stack_.back();
-    // Entries whose metadata could not be read were reserved for but not added.
-    if (frame.children->size() < frame.children->capacity()) frame.children->shrink_to_fit();
     if (path_pending_ && last_depth_ == stack_.size()) {
         const std::string_view raw = frame.job->entry_name(frame.job->entries.back());
-        publish(join_path(*frame.node_path, to_utf8_lossy(raw)));
+        publish(join_path(frame.node->children.directory_path(), to_utf8_lossy(raw)));
     }
     if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
     frame.job->release_listing();
@@ -112,14 +119,16 @@ void TreeBuild::leave() {
 
 void TreeBuild::take(Frame& frame, const DirEntry& entry) {
     const std::string_view raw = frame.job->entry_name(entry);
-    std::string name = frame.job->lossy_names ? to_utf8_lossy(raw) : std::string(raw);
+    std::string converted;
+    if (frame.job->lossy_names) converted = to_utf8_lossy(raw);
+    const std::string_view name = frame.job->lossy_names ? std::string_view(converted) : raw;
     note_entry(frame, name);
     switch (entry.kind) {
         case EntryKind::Failed:
             record_failure(raw, static_cast<int>(entry.value), true);
             return;
         case EntryKind::Dir: {
-            FileNode& child = add_child(frame, std::move(name), true, 0);
+            FileNode& child = add_entry(frame, name, true, 0);
             std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
             if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
                 raw_path_.push_back(path_separator());
@@ -131,7 +140,7 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
         default:
             ++files_;
             progress_.files_scanned.store(files_, std::memory_order_relaxed);
-            add_child(frame, std::move(name), false, entry.value);
+            add_entry(frame, name, false, entry.value);
     }
 }
 
@@ -149,21 +158,14 @@ void TreeBuild::settle(Frame& frame) {
         return;
     }
     std::uint64_t total = 0;
-    for (const FileNode& child : *frame.children) total = saturating_add(total, child.size);
+    for (const FileNode& child : frame.node->children) total = saturating_add(total, child.size);
     frame.node->size = total;
-    std::stable_sort(frame.children->begin(), frame.children->end(),
-                     [](const FileNode& a, const FileNode& b) { return a.size > b.size; });
+    frame.node->children.mut().sort_by_size(sort_scratch_);
 }
 
-FileNode& TreeBuild::add_child(Frame& frame, std::string name, bool is_dir, std::uint64_t size) {
-    if (frame.append_only) {
-        FileNode& child = frame.children->emplace_back();
-        child.name = std::move(name);
-        child.size = size;
-        child.is_dir = is_dir;
-        child.path = NodePath::under(frame.node_path);
-        return child;
-    }
+FileNode& TreeBuild::add_entry(Frame& frame, std::string_view name, bool is_dir,
+                               std::uint64_t size) {
+    if (frame.append_only) return frame.node->children.mut().append(name, is_dir, size);
     // Two distinct on-disk names may read the same once made text: merge them by name.
     FileNode& child = find_or_add_child(*frame.node, name, !is_dir);
     if (!is_dir) child.size = saturating_add(child.size, size);
@@ -174,7 +176,7 @@ FileNode& TreeBuild::add_child(Frame& frame, std::string name, bool is_dir, std:
 void TreeBuild::note_entry(const Frame& frame, std::string_view name) {
     last_depth_ = stack_.size();
     if (entries_++ % PATH_PUBLISH_INTERVAL == 0) {
-        publish(join_path(*frame.node_path, name));
+        publish(join_path(frame.node->children.directory_path(), name));
     } else {
         path_pending_ = true;
     }

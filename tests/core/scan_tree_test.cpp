@@ -128,6 +128,38 @@ TEST(Scan, MergesBelowPlainDirectoriesGiveTheSameTreeAsMeasuringAtTheEnd) {
     EXPECT_EQ(plain.size, 87u);
 }
 
+// Names of 128 bytes and more are stored with a longer header than the listing's own, and
+// outgrow the room set aside for a directory's names, the more so when made text; a directory
+// copied out of the result, as navigation does, keeps its whole subtree after the result is
+// gone.
+TEST(Scan, LongNamesAndADirectoryCopiedOutOfTheResult) {
+    TempDir dir;
+    make_dir(dir / "long");
+    for (int i = 0; i < 40; ++i) {
+        const auto length = static_cast<std::size_t>(i % 2 ? 200 : 127 + i % 3);
+        const std::string name =
+            std::string(length, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        make_file(dir / ("long/" + name), static_cast<std::uint64_t>(i % 4));
+    }
+    make_dir(dir / "long/" + std::string(255, 'z'));
+    make_file(dir / "long/" + std::string(255, 'z') + "/inner", 9);
+    // Two names that each read as 255 replacement characters, three bytes apiece: a directory,
+    // then a file that merges into it.
+    make_dir(dir / "long/" + std::string(255, '\xFE'));
+    make_file(dir / "long/" + std::string(255, '\xFE') + "/inner", 5);
+    make_file(dir / "long/" + std::string(255, '\xFF'), 6);
+    const std::string expected = dump(scan_test::reference_scan(dir / "long"));
+
+    tarvok::FileNode copy;
+    {
+        tarvok::ScanResult result = scan_test::scan(dir.path());
+        ASSERT_EQ(result.root.children.size(), 1u);
+        copy = result.root.children[0];
+    }
+    // The copy's own path is the one the reference was scanned from.
+    EXPECT_EQ(dump(copy), expected);
+}
+
 struct RootCase {
     const char* label;
     const char* scanned;  // relative to the fixture

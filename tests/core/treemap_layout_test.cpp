@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tarvok {
@@ -18,8 +19,9 @@ std::vector<FileNode> nodes(const std::vector<std::uint64_t>& sizes) {
     std::vector<FileNode> out;
     for (const std::uint64_t size : sizes) {
         FileNode n;
-        n.name = "n";
-        n.name += std::to_string(out.size());
+        std::string name = "n";
+        name += std::to_string(out.size());
+        n.name = name;
         n.size = size;
         n.is_dir = out.size() % 2 == 1;
         out.push_back(std::move(n));

@@ -157,7 +157,8 @@ TEST_F(AppFailures, OddPathTextGivesAClearMessageOrAScan) {
 TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
     TempDir dir;
     for (int d = 0; d < 20; ++d) {
-        const fs::path folder = dir.path() / ("d" + std::to_string(d));
+        fs::path folder = dir.path() / "d";
+        folder += std::to_string(d);
         fs::create_directories(folder / "inner");
         for (int f = 0; f < 50; ++f) {
             fs::path file = folder / "f";
@@ -165,7 +166,7 @@ TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
             make_file(file, 10 + d);
         }
     }
-    std::vector<std::weak_ptr<const ChildList::Vector>> old_lists;
+    std::vector<ChildList::Watch> old_lists;
     for (int cycle = 0; cycle < 20; ++cycle) {
         scan(dir.path().string());
         ASSERT_EQ(current_root().children.size(), 20u);

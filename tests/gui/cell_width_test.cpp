@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST(CellWidth, WidestCellsOfADirectory) {
                                                 repeat(glyph, 41)};
         const CellWidth width;
         for (std::size_t n = 1; n <= std::size(sizes); ++n) {
-            auto& children = directory.children.mut();
+            const auto children = directory.children.mut();
             children.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 FileNode child;
@@ -136,6 +137,71 @@ TEST(CellWidth, WidestCellsOfADirectory) {
             }
             EXPECT_EQ(width.widest_name_cell(directory.children), name) << n;
             EXPECT_EQ(width.widest_size_cell(directory.children), size) << n;
+        }
+    });
+}
+
+// Many names a pixel or less apart, in every order: the widest is found however close the
+// others come to it.
+TEST(CellWidth, WidestAmongManyCloseNames) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        std::mt19937 rng(11);
+        FileNode directory = tarvok::make_root("/d");
+        const auto children = directory.children.mut();
+        const std::string glyphs =
+            "ilj.,;:!|'I1tf rJ-_aeoszxcvnu0123456789ABCDEFGHKLNOPRSTUVXYZmwMW@%";
+        for (int i = 0; i < 4000; ++i) {
+            FileNode child;
+            const std::size_t length = 30 + rng() % 14;
+            std::string name;
+            for (std::size_t k = 0; k < length; ++k) name += glyphs[rng() % glyphs.size()];
+            child.name = name;
+            child.is_dir = rng() % 7 == 0;
+            children.push_back(child);
+        }
+        const CellWidth width;
+        for (int round = 0; round < 3; ++round) {
+            std::shuffle(children.begin(), children.end(), rng);
+            float expected = 0.0f;
+            for (const FileNode& child : directory.children) {
+                expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+            }
+            EXPECT_EQ(width.widest_name_cell(directory.children), expected) << round;
+        }
+    });
+}
+
+// A directory large enough to be measured in parts, on several threads: the widest cell is the
+// same, wherever it lies and whether or not only ImGui can measure it.
+TEST(CellWidth, LargeDirectoriesMeasuredInPartsAgree) {
+    HeadlessUi ui;
+    ui.frame([&] {
+        FileNode directory = tarvok::make_root("/d");
+        const auto children = directory.children.mut();
+        for (int i = 0; i < 70000; ++i) {
+            FileNode child;
+            std::string name = "file_";
+            name += std::to_string(i * 7919 % 70000);
+            name += ".dat";
+            child.name = name;
+            children.push_back(child);
+        }
+        const CellWidth width;
+        std::string wide_odd = "\xFF";  // only ImGui measures it
+        wide_odd += repeat("W", 30);
+        for (const std::size_t at : {std::size_t{3}, std::size_t{35000}, std::size_t{69999}}) {
+            for (const std::string& name : {repeat("W", 38), wide_odd}) {
+                const auto list = directory.children.mut();
+                const std::string kept = list[at].name;
+                list[at].name = name;
+                float expected = 0.0f;
+                for (const FileNode& child : directory.children) {
+                    expected = std::max(expected, imgui_width(tarvok::gui::name_cell_text(child)));
+                }
+                EXPECT_EQ(width.widest_name_cell(directory.children), expected) << at;
+                directory.children.mut()[at].name = kept;
+            }
         }
     });
 }

@@ -120,6 +120,13 @@ TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWh
     ::close(fd);
     scan(folder, 120);
     ASSERT_EQ(current().children.size(), static_cast<std::size_t>(FILES));
+    // A directory this large is laid out beside the frames and painted over a few of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!app_.result_cache.treemap.shown() && std::chrono::steady_clock::now() < deadline) {
+        quiet_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(app_.result_cache.treemap.shown());
     EXPECT_FALSE(app_.result_cache.treemap.tiles().empty());
 
     // Wheel turns far larger than a hand's, so that the end comes within a few dozen frames.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawn.hpp"
+#include "fake_panel_image.hpp"
 #include "promised.hpp"
 #include "result_fixture.hpp"
 #include "views/location_bar.hpp"
@@ -76,24 +77,32 @@ TEST(TreeView, NameColumnNeverNarrowerThanItsMinimum) {
     EXPECT_GE(table->Columns[0].WidthGiven, ImGui::CalcTextSize(std::string(40, 'W').c_str()).x);
 }
 
+// Kept as a picture or drawn tile by tile, the tiles answer the pointer alike.
 TEST(Treemap, ClickSelectsAndDoubleClickEntersOnlyDirectories) {
-    HeadlessUi ui;
-    ResultFixture f({400, 300, 200, 100}, {1});
-    ui.frame(f.drawer());
-    const auto& scene = f.cache.treemap;
-    ASSERT_EQ(scene.tiles().size(), 4u);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "picture" : "direct");
+        HeadlessUi ui;
+        if (kept) as_in_the_window();
+        FakePanelImage image;
+        ResultFixture f({400, 300, 200, 100}, {1});
+        if (kept) f.image = &image;
+        ui.frame(f.drawer());
+        const auto& scene = f.cache.treemap;
+        ASSERT_EQ(scene.tiles().size(), 4u);
 
-    ui.click(centre_of(scene.rect(2)), f.drawer());
-    EXPECT_EQ(f.selected, 2u);
+        ui.click(centre_of(scene.rect(2)), f.drawer());
+        EXPECT_EQ(f.selected, 2u);
 
-    const auto on_file = f.double_click(ui, centre_of(f.cache.treemap.rect(3)));
-    EXPECT_EQ(f.selected, 3u);
-    EXPECT_FALSE(on_file.pending_navigation);
+        const auto on_file = f.double_click(ui, centre_of(f.cache.treemap.rect(3)));
+        EXPECT_EQ(f.selected, 3u);
+        EXPECT_FALSE(on_file.pending_navigation);
 
-    const auto on_dir = f.double_click(ui, centre_of(f.cache.treemap.rect(1)));
-    EXPECT_EQ(f.selected, 1u);
-    ASSERT_TRUE(on_dir.pending_navigation);
-    EXPECT_EQ(on_dir.pending_navigation->name, "c1");
+        const auto on_dir = f.double_click(ui, centre_of(f.cache.treemap.rect(1)));
+        EXPECT_EQ(f.selected, 1u);
+        ASSERT_TRUE(on_dir.pending_navigation);
+        EXPECT_EQ(on_dir.pending_navigation->name, "c1");
+        EXPECT_EQ(image.restarts, kept ? 1 : 0);
+    }
 }
 
 TEST(Treemap, GapBetweenTilesHitsNothing) {
@@ -135,29 +144,35 @@ TEST(Treemap, LayoutFollowsTheDirectoryShown) {
 }
 
 TEST(Treemap, HoverShowsTheTooltipBesideThePointer) {
-    HeadlessUi ui;
-    ResultFixture f({400, 300});
-    ui.frame(f.drawer());
-    const auto tooltip = [] {
-        ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
-        return w != nullptr && w->Active ? w : nullptr;
-    };
-    // The treemap sits right of the display's middle: the box opens to the pointer's left.
-    const ImVec2 inside = f.cache.treemap.rect(1).GetCenter();
-    ui.mouse_at(inside);
-    ui.frame(f.drawer());
-    ui.frame(f.drawer());
-    ImGuiWindow* box = tooltip();
-    ASSERT_NE(box, nullptr);
-    EXPECT_NEAR(box->Pos.x + box->Size.x, inside.x - 16.0f, 1.0f);  // windows snap to pixels
-    const bool below = inside.y > ImGui::GetIO().DisplaySize.y * 0.5f;
-    EXPECT_NEAR(below ? box->Pos.y + box->Size.y : box->Pos.y,
-                below ? inside.y - 16.0f : inside.y + 16.0f, 1.0f);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "picture" : "direct");
+        HeadlessUi ui;
+        if (kept) as_in_the_window();
+        FakePanelImage image;
+        ResultFixture f({400, 300});
+        if (kept) f.image = &image;
+        ui.frame(f.drawer());
+        const auto tooltip = [] {
+            ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+            return w != nullptr && w->Active ? w : nullptr;
+        };
+        // The treemap sits right of the display's middle: the box opens to the pointer's left.
+        const ImVec2 inside = f.cache.treemap.rect(1).GetCenter();
+        ui.mouse_at(inside);
+        ui.frame(f.drawer());
+        ui.frame(f.drawer());
+        ImGuiWindow* box = tooltip();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->Pos.x + box->Size.x, inside.x - 16.0f, 1.0f);  // windows snap to pixels
+        const bool below = inside.y > ImGui::GetIO().DisplaySize.y * 0.5f;
+        EXPECT_NEAR(below ? box->Pos.y + box->Size.y : box->Pos.y,
+                    below ? inside.y - 16.0f : inside.y + 16.0f, 1.0f);
 
-    const ImRect first = f.cache.treemap.rect(0);
-    ui.mouse_at(ImVec2(first.Max.x + 0.5f, first.GetCenter().y));
-    ui.frame(f.drawer());
-    EXPECT_EQ(tooltip(), nullptr);
+        const ImRect first = f.cache.treemap.rect(0);
+        ui.mouse_at(ImVec2(first.Max.x + 0.5f, first.GetCenter().y));
+        ui.frame(f.drawer());
+        EXPECT_EQ(tooltip(), nullptr);
+    }
 }
 
 // Rows 0, 2, 4... are striped in the panel colour lightened by 5; rows 1, 3... are not.

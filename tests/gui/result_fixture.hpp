@@ -20,6 +20,7 @@ struct ResultFixture {
     std::size_t selected = 0;
     tarvok::gui::NavigationRequests requests;
     tarvok::gui::ResultCache cache;
+    tarvok::gui::PanelImage* image = nullptr;  // where the treemap is kept, if anywhere
 
     // Children of the root: "c<i>" with the given sizes; those in `dirs` are directories with
     // one file inside.
@@ -50,7 +51,7 @@ struct ResultFixture {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings);
         const tarvok::gui::ResultView view{root, root, 2, location, false};
-        tarvok::gui::draw_result_area(view, selected, requests, cache);
+        tarvok::gui::draw_result_area(view, selected, requests, cache, image);
         ImGui::End();
     }
 

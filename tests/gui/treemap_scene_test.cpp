@@ -1,35 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <vector>
 
+#include "fake_panel_image.hpp"
 #include "result_fixture.hpp"
 #include "text/fonts.hpp"
+#include "treemap/tile_recording.hpp"
+#include "treemap/treemap_geometry.hpp"
 #include "treemap/treemap_scene.hpp"
 
 namespace {
 
-// One drawn vertex as the renderer sees it: what it looks like and where it may show.
-struct Drawn {
-    ImDrawVert vertex;
-    ImVec4 clip;
-    bool operator==(const Drawn& o) const {
-        return std::memcmp(&vertex, &o.vertex, sizeof vertex) == 0 &&
-               std::memcmp(&clip, &o.clip, sizeof clip) == 0;
-    }
-};
-
-std::vector<Drawn> resolve(const ImDrawList& list, int* offset_commands) {
-    std::vector<Drawn> out;
-    for (const ImDrawCmd& cmd : list.CmdBuffer) {
-        *offset_commands += cmd.VtxOffset > 0 ? 1 : 0;
-        for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-            const ImDrawIdx idx = list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)];
-            out.push_back({list.VtxBuffer[static_cast<int>(cmd.VtxOffset + idx)], cmd.ClipRect});
-        }
-    }
-    return out;
-}
+using namespace tarvok::gui;
 
 std::vector<std::uint64_t> spread_sizes(std::size_t n) {
     std::vector<std::uint64_t> sizes;
@@ -41,121 +26,189 @@ std::vector<std::uint64_t> spread_sizes(std::size_t n) {
     return sizes;
 }
 
-// A draw list as a window would start it, clipped to `area`: with vertex offsets when the
-// renderer has them (OpenGL 3.2 and later), without when it has not.
-void start_list(ImDrawList& dl, const ImRect& area, bool vertex_offsets = true) {
+// A draw list as a window with vertex offsets would start it, clipped to `area`.
+void start_list(ImDrawList& dl, const ImRect& area) {
     dl._ResetForNewFrame();
-    if (vertex_offsets) dl.Flags |= ImDrawListFlags_AllowVtxOffset;
+    dl.Flags |= ImDrawListFlags_AllowVtxOffset;
     dl.PushClipRect(area.Min, area.Max);
     dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
 }
 
-tarvok::gui::SceneSetting setting_for(const ImRect& area) {
+PaintSetting setting_for(const ImRect& area) {
     ImDrawList probe(ImGui::GetDrawListSharedData());
     start_list(probe, area);
-    ImGui::PushFont(tarvok::gui::font(tarvok::gui::FontRole::Small));
+    ImGui::PushFont(font(FontRole::Small));
     const float label_size = ImGui::GetFontSize();
     ImGui::PopFont();
-    return {area,
-            probe._CmdHeader.ClipRect,
-            tarvok::gui::font(tarvok::gui::FontRole::Small),
+    return {probe._CmdHeader.ClipRect,
+            font(FontRole::Small),
             label_size,
             probe._CmdHeader.TextureId,
+            ImGui::GetDrawListSharedData()->TexUvWhitePixel,
             probe.Flags,
-            ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+            ImGui::GetIO().DisplaySize,
+            ImVec2(1, 1),
+            IM_COL32(15, 16, 22, 255)};
 }
 
-std::vector<Drawn> drawn(const tarvok::gui::TreemapScene& scene, const tarvok::ChildList& children,
-                         const ImRect& area, std::size_t selected) {
+std::vector<DrawnVertex> drawn(const ImDrawList& list, int* vertex_bases = nullptr) {
+    std::vector<DrawnVertex> out;
+    append_drawn(list, out);
+    if (vertex_bases != nullptr) {
+        for (const ImDrawCmd& cmd : list.CmdBuffer) *vertex_bases += cmd.VtxOffset > 0 ? 1 : 0;
+    }
+    return out;
+}
+
+std::vector<DrawnVertex> painted_one_by_one(const TileBrush& brush, const ImRect& area,
+                                            std::size_t selected) {
     ImDrawList list(ImGui::GetDrawListSharedData());
     start_list(list, area);
-    scene.draw(list, children, selected);
-    int runs = 0;
-    return resolve(list, &runs);
+    for (std::size_t i = 0; i < brush.size(); ++i) brush.paint(list, i, i == selected);
+    return drawn(list);
 }
 
-// Far more vertices than 16-bit indices reach, and a renderer with vertex offsets or without:
-// every tile is drawn, exactly as painting each tile in turn would draw it.
-TEST(TreemapScene, RecordedTilesDrawExactlyWhatPaintingEachTileDraws) {
+std::vector<DrawnVertex> replayed(const TileRecording& recording, const TileBrush& brush,
+                                  const ImRect& area, std::size_t selected,
+                                  int* vertex_bases = nullptr) {
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    start_list(list, area);
+    recording.draw(list, brush, selected);
+    return drawn(list, vertex_bases);
+}
+
+// Recorded over several frames' runs, the tiles replay exactly what painting each tile in
+// order draws, with the selected one (or none) in its place.
+TEST(TileRecording, ReplaysExactlyWhatPaintingEachTileDraws) {
     HeadlessUi ui;
     ResultFixture f(spread_sizes(7000), {1, 2, 50, 3000});
     ui.frame([&] {
         const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
+        const PaintSetting setting = setting_for(area);
         const auto& children = f.root.children;
-        for (const bool vertex_offsets : {true, false}) {
-            ImDrawList probe(ImGui::GetDrawListSharedData());
-            start_list(probe, area, vertex_offsets);
-            tarvok::gui::SceneSetting setting = setting_for(area);
-            setting.flags = probe.Flags;
-            const tarvok::gui::TreemapScene scene(children, setting);
-            ASSERT_EQ(scene.tiles().size(), 7000u);
-            for (const std::size_t selected :
-                 {std::size_t{0}, std::size_t{4321}, std::size_t{6999}, std::size_t{99999}}) {
-                SCOPED_TRACE(testing::Message()
-                             << "offsets " << vertex_offsets << " selected " << selected);
-                ImDrawList drawn(ImGui::GetDrawListSharedData());
-                start_list(drawn, area, vertex_offsets);
-                scene.draw(drawn, children, selected);
-
-                ImDrawList painted(ImGui::GetDrawListSharedData());
-                start_list(painted, area, vertex_offsets);
-                const tarvok::gui::TilePainter painter{&painted, setting.label_font,
-                                                       setting.label_font_size, area};
-                for (std::size_t i = 0; i < scene.tiles().size(); ++i) {
-                    const auto& t = scene.tiles()[i];
-                    tarvok::gui::paint_tile(
-                        painter, scene.rect(i),
-                        tarvok::gui::tile_fill_color(t.is_dir, t.child_index, t.share),
-                        i == selected, children[i].name);
-                }
-                int drawn_runs = 0;
-                int painted_runs = 0;
-                const auto a = resolve(drawn, &drawn_runs);
-                const auto b = resolve(painted, &painted_runs);
-                EXPECT_GT(static_cast<std::size_t>(drawn.VtxBuffer.Size), 65536u);
-                ASSERT_EQ(a.size(), b.size());
-                EXPECT_TRUE(a == b);
-                // Without offsets, everything is drawn from one vertex base.
-                if (!vertex_offsets) {
-                    EXPECT_EQ(drawn_runs, 0);
-                }
+        const TreemapGeometry geometry = lay_out_treemap(as_span(children), area);
+        const TileBrush brush(geometry, children, setting);
+        ASSERT_EQ(brush.size(), 7000u);
+        TileRecording recording;
+        for (const std::size_t end : {std::size_t{1}, std::size_t{2500}, std::size_t{7000}}) {
+            recording.record(brush, end);
+        }
+        for (const std::size_t selected : {std::size_t{0}, std::size_t{4321}, std::size_t{99999}}) {
+            SCOPED_TRACE(selected);
+            int bases = 0;
+            const auto a = replayed(recording, brush, area, selected, &bases);
+            const auto b = painted_one_by_one(brush, area, selected);
+            // More vertices than 16-bit indices reach: the replay had to start new bases.
+            if (sizeof(ImDrawIdx) == 2) {
+                EXPECT_GT(bases, 0);
             }
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_TRUE(a == b);
         }
     });
 }
 
-// A scene rebuilt in place keeps its old recording buffers: whatever it held before, larger or
-// smaller, it must show, hit and draw exactly what a scene built afresh does.
-TEST(TreemapScene, RebuiltSceneMatchesAFreshOne) {
+// A recording cleared and made again keeps its old buffers: whatever it held before, larger or
+// smaller, it must replay exactly what a fresh one does.
+TEST(TileRecording, ClearedRecordingMatchesAFreshOne) {
     HeadlessUi ui;
     ResultFixture large(spread_sizes(9000), {0, 7});
     ResultFixture small(spread_sizes(600), {2});
     ui.frame([&] {
         const ImRect wide(ImVec2(20, 30), ImVec2(620, 680));
         const ImRect narrow(ImVec2(10, 10), ImVec2(300, 200));
-        tarvok::gui::TreemapScene reused(large.root.children, setting_for(wide));
+        TileRecording reused;
         const struct {
             const ResultFixture* fixture;
             ImRect area;
-        } steps[] = {{&small, narrow}, {&large, narrow}, {&large, wide}, {&small, wide}};
+        } steps[] = {{&large, wide}, {&small, narrow}, {&large, narrow}, {&small, wide}};
         for (const auto& step : steps) {
             const auto& children = step.fixture->root.children;
-            const tarvok::gui::SceneSetting setting = setting_for(step.area);
-            reused.rebuild(children, setting);
-            const tarvok::gui::TreemapScene fresh(children, setting);
-            EXPECT_TRUE(reused.shows(children, setting));
-            ASSERT_EQ(reused.tiles().size(), fresh.tiles().size());
-            EXPECT_EQ(reused.total(), fresh.total());
-            for (std::size_t i = 0; i < fresh.tiles().size(); i += 97) {
-                const ImVec2 centre = fresh.rect(i).GetCenter();
-                EXPECT_EQ(reused.tile_at(centre), fresh.tile_at(centre)) << i;
-            }
+            const PaintSetting setting = setting_for(step.area);
+            const TreemapGeometry geometry = lay_out_treemap(as_span(children), step.area);
+            const TileBrush brush(geometry, children, setting);
+            reused.clear();
+            reused.record(brush, brush.size() / 3);
+            reused.record(brush, brush.size());
+            TileRecording fresh;
+            fresh.record(brush, brush.size());
             for (const std::size_t selected : {std::size_t{0}, std::size_t{5}}) {
-                EXPECT_TRUE(drawn(reused, children, step.area, selected) ==
-                            drawn(fresh, children, step.area, selected));
+                EXPECT_TRUE(replayed(reused, brush, step.area, selected) ==
+                            replayed(fresh, brush, step.area, selected));
             }
         }
     });
+}
+
+// The grid answers "which tiles come within this distance of a region" exactly as checking
+// every tile would, for regions anywhere, tiny tiles included.
+TEST(TileGrid, NearFindsExactlyTheTilesWithinReach) {
+    ResultFixture f(spread_sizes(3000));
+    const ImRect area(ImVec2(700, 150), ImVec2(983, 640));
+    const TreemapGeometry g = lay_out_treemap(as_span(f.root.children), area);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(area.Min.x - 10, area.Max.x + 10);
+    std::uniform_real_distribution<float> y(area.Min.y - 10, area.Max.y + 10);
+    std::uniform_real_distribution<float> extent(0.0f, 30.0f);
+    for (int i = 0; i < 200; ++i) {
+        const ImVec2 at(x(rng), y(rng));
+        const ImRect region(at, ImVec2(at.x + extent(rng), at.y + extent(rng)));
+        const float margin = i % 2 == 0 ? 0.0f : 4.0f;
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t t = 0; t < g.rects.size(); ++t) {
+            ImRect wide = region;
+            wide.Expand(margin);
+            const ImRect& r = g.rects[t];
+            if (r.Min.x <= wide.Max.x && wide.Min.x <= r.Max.x && r.Min.y <= wide.Max.y &&
+                wide.Min.y <= r.Max.y) {
+                expected.push_back(t);
+            }
+        }
+        EXPECT_EQ(g.grid.near(region, margin, g.rects), expected) << i;
+    }
+}
+
+// Frames of a scene at a display's pace until it shows its tiles; false past `limit` frames.
+bool show(HeadlessUi& ui, TreemapScene& scene, const ResultFixture& f, const ImRect& area,
+          PanelImage* image, int limit = 6000) {
+    for (int i = 0; i < limit; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ui.frame([&] {
+            ImDrawList list(ImGui::GetDrawListSharedData());
+            start_list(list, area);
+            scene.draw(list, f.root.children, area, setting_for(area), 0, image);
+        });
+        if (scene.shown()) return true;
+    }
+    return false;
+}
+
+// A directory too large for one frame is laid out beside the frames; an area that changes
+// meanwhile is laid out again, and what is finally shown is the exact layout of the last area.
+TEST(TreemapScene, LargeDirectoriesEndWithTheLayoutOfTheLastArea) {
+    HeadlessUi ui;
+    std::vector<std::uint64_t> sizes;
+    for (std::uint64_t i = 0; i < 30000; ++i) sizes.push_back(1'000'000'000 / (i + 1));
+    ResultFixture f(sizes);
+    FakePanelImage fake(false);
+    for (PanelImage* image : {static_cast<PanelImage*>(nullptr), static_cast<PanelImage*>(&fake)}) {
+        SCOPED_TRACE(image != nullptr ? "picture" : "recording");
+        TreemapScene scene;
+        scene.set_budget({4096, 1000.0});
+        ImRect area;
+        for (int step = 0; step < 30; ++step) {
+            area = ImRect(ImVec2(700, 150), ImVec2(983.0f - static_cast<float>(step), 640));
+            ASSERT_FALSE(show(ui, scene, f, area, image, 1)) << "shown while resizing";
+        }
+        ASSERT_TRUE(show(ui, scene, f, area, image));
+        const TreemapGeometry exact = lay_out_treemap(as_span(f.root.children), area);
+        ASSERT_EQ(scene.tiles().size(), exact.tiles.size());
+        for (std::size_t i = 0; i < exact.rects.size(); i += 997) {
+            EXPECT_EQ(scene.rect(i).Min.x, exact.rects[i].Min.x);
+            EXPECT_EQ(scene.rect(i).Max.y, exact.rects[i].Max.y);
+        }
+        EXPECT_FLOAT_EQ(scene.progress(), 1.0f);
+    }
 }
 
 }  // namespace

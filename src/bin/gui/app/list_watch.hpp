@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "file_node.hpp"
 
 namespace tarvok::gui {
@@ -13,13 +11,10 @@ public:
     ListWatch() = default;
     explicit ListWatch(const ChildList& list) : list_(list.watch()) {}
 
-    [[nodiscard]] bool watches(const ChildList& list) const {
-        const auto alive = list_.lock();
-        return alive != nullptr && alive.get() == list.identity();
-    }
+    [[nodiscard]] bool watches(const ChildList& list) const { return list_.watches(list); }
 
 private:
-    std::weak_ptr<const ChildList::Vector> list_;
+    ChildList::Watch list_;
 };
 
 }  // namespace tarvok::gui

@@ -49,8 +49,9 @@ void panel_line(float y) {
 
 }  // namespace
 
-ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs)
-    : pick_folder_(std::move(pick_folder)), glyphs_(glyphs) {
+ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
+                 PanelImage* treemap_image)
+    : pick_folder_(std::move(pick_folder)), glyphs_(glyphs), treemap_image_(treemap_image) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -162,7 +163,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (begin_panel("result_region", {0.0f, result_height}, {0.0f, 0.0f})) {
         draw_result_area(ResultView{current, finished.root, finished.skipped_entries.size(),
                                     location_text, can_go_up},
-                         selected_index, requests.navigation, result_cache);
+                         selected_index, requests.navigation, result_cache, treemap_image_);
     }
     ImGui::EndChild();
 }

@@ -13,6 +13,7 @@
 #include "app/scan_state.hpp"
 #include "file_node.hpp"
 #include "platform/folder_picker.hpp"
+#include "shell/panel_image.hpp"
 #include "text/glyph_atlas.hpp"
 #include "views/result_area.hpp"
 #include "views/top_bar.hpp"
@@ -22,12 +23,13 @@ namespace tarvok::gui {
 // The application: lays out the whole window from its fields and the shared scan state once per
 // frame, then applies what the user asked for during that frame. Needs an ImGui context with a
 // built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
-// window can add the characters the atlas lacks.
+// window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
+// given and available, else drawn anew every frame.
 class ScanApp {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
-                     GlyphAtlas* glyphs = nullptr);
+                     GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr);
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update();
@@ -66,6 +68,7 @@ private:
     FolderPicker pick_folder_;
     FolderPath folder_;
     GlyphAtlas* glyphs_;
+    PanelImage* treemap_image_;
     ListWatch noted_directory_;           // children whose names are in the atlas
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
 };

@@ -7,6 +7,8 @@
 
 #include <cfloat>
 
+#include "shell/gl_panel_image.hpp"
+
 namespace tarvok::gui {
 namespace {
 
@@ -75,18 +77,6 @@ GlWindow open_window(const WindowOptions& options) {
             "#version 120"};
 }
 
-void render_frame(GLFWwindow* window) {
-    ImGui::Render();
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
-}
-
 // Fonts are rasterised for the framebuffer, so text stays crisp at any content scale; the atlas
 // is rebuilt between frames only, when a new character or a new scale appears.
 void refresh_glyphs(GlyphAtlas& glyphs, float pixels_per_point) {
@@ -96,66 +86,91 @@ void refresh_glyphs(GlyphAtlas& glyphs, float pixels_per_point) {
     ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
-void run_frames(GLFWwindow* window, ScanApp& app, GlyphAtlas& glyphs) {
-    while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();  // never waits: every frame is drawn, in every state
-        const DisplayScale scale = display_scale(window);
-        refresh_glyphs(glyphs, scale.pixels_per_point);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        use_points(ImGui::GetIO(), scale);
-        ImGui::NewFrame();
-        app.update();
-        render_frame(window);
-    }
-}
-
-// Backends and ImGui context for one window; torn down in reverse order.
-Expected<std::monostate, ShellError> run_in_window(GLFWwindow* window, const char* glsl_version,
-                                                   const CreateApp& create_app) {
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    Expected<std::monostate, ShellError> outcome = std::monostate{};
-    if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
-        outcome = ShellError{"could not attach ImGui to the window"};
-    } else {
-        if (!ImGui_ImplOpenGL3_Init(glsl_version)) {
-            outcome = ShellError{"no usable OpenGL renderer"};
-        } else {
-            GlyphAtlas glyphs;
-            std::unique_ptr<ScanApp> app = create_app(glyphs);
-            run_frames(window, *app, glyphs);
-            ImGui_ImplOpenGL3_Shutdown();
-        }
-        ImGui_ImplGlfw_Shutdown();
-    }
-    ImGui::DestroyContext();
-    return outcome;
-}
-
 }  // namespace
 
-Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
-                                               const CreateApp& create_app) {
+Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
     if (glfwInit() == GLFW_FALSE) return glfw_error("could not start the window system");
+    std::unique_ptr<Shell> shell(new Shell());
     const GlWindow gl = open_window(options);
-    if (gl.window == nullptr) {
-        ShellError error = glfw_error("could not open a window with OpenGL");
-        glfwTerminate();
-        return error;
-    }
+    if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
+    shell->window_ = gl.window;
     const float units = display_scale(gl.window).window_units_per_point;
     glfwSetWindowSizeLimits(gl.window,
                             static_cast<int>(static_cast<float>(options.min_width) * units),
                             static_cast<int>(static_cast<float>(options.min_height) * units),
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
-    auto outcome = run_in_window(gl.window, gl.glsl_version, create_app);
-    glfwDestroyWindow(gl.window);
+    glfwMakeContextCurrent(gl.window);
+    glfwSwapInterval(options.vsync ? 1 : 0);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    shell->glfw_backend_ = ImGui_ImplGlfw_InitForOpenGL(gl.window, true);
+    if (!shell->glfw_backend_) return ShellError{"could not attach ImGui to the window"};
+    shell->gl_backend_ = ImGui_ImplOpenGL3_Init(gl.glsl_version);
+    if (!shell->gl_backend_) return ShellError{"no usable OpenGL renderer"};
+    shell->glyphs_ = std::make_unique<GlyphAtlas>();
+    shell->treemap_image_ = std::make_unique<GlPanelImage>();
+    return shell;
+}
+
+// Torn down in reverse order; a failed open() leaves the later parts unmade.
+Shell::~Shell() {
+    treemap_image_.reset();  // needs the context
+    if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
+    if (glfw_backend_) ImGui_ImplGlfw_Shutdown();
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
+    if (window_ != nullptr) glfwDestroyWindow(window_);
     glfwTerminate();
-    return outcome;
+}
+
+bool Shell::closing() const {
+    return glfwWindowShouldClose(window_) != 0;
+}
+
+PanelImage& Shell::treemap_image() {
+    return *treemap_image_;
+}
+
+void Shell::frame(ScanApp& app) {
+    glfwPollEvents();  // never waits: every frame is drawn, in every state
+    const DisplayScale scale = display_scale(window_);
+    refresh_glyphs(*glyphs_, scale.pixels_per_point);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    use_points(ImGui::GetIO(), scale);
+    ImGui::NewFrame();
+    app.update();
+    ImGui::Render();
+    ImDrawData& window = *ImGui::GetDrawData();
+    treemap_image_->render(window);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window_, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(&window);
+    glfwSwapBuffers(window_);
+}
+
+void Shell::point_at(ImVec2 point) {
+    const float k = display_scale(window_).window_units_per_point;
+    glfwSetCursorPos(window_, static_cast<double>(point.x * k), static_cast<double>(point.y * k));
+}
+
+void Shell::finish() {
+    glFinish();
+}
+
+Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
+                                               const CreateApp& create_app) {
+    auto shell = Shell::open(options);
+    if (!shell) return shell.error();
+    Shell& window = *shell.value();
+    std::unique_ptr<ScanApp> app = create_app(window.glyphs(), window.treemap_image());
+    while (!window.closing()) window.frame(*app);
+    app.reset();  // its drawings before the context they were made in
+    return std::monostate{};
 }
 
 }  // namespace tarvok::gui

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "size_text.hpp"
 #include "text/entry_text.hpp"
@@ -14,9 +19,12 @@
 namespace tarvok::gui {
 namespace {
 
-// How far ahead of the name being measured the next names are fetched: they lie scattered over
-// the heap, and waiting for each in turn costs more than measuring it.
+// How far ahead of the name being measured the next names are fetched: sorted by size, they lie
+// scattered over the heap, and waiting for each in turn costs more than measuring it.
 constexpr std::size_t PREFETCH_DISTANCE = 16;
+// Directories this large are measured on several threads at once.
+constexpr std::size_t SHARED_FROM = 1u << 16;
+constexpr std::size_t MOST_THREADS = 8;
 constexpr std::size_t NPOS = std::string_view::npos;
 constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
 constexpr unsigned FIRST_PRINTABLE = 0x20;
@@ -58,26 +66,41 @@ std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
     return 0;
 }
 
+// Runs work(0) to work(count - 1) at once, work(0) on this thread; a part no thread can be
+// started for runs here too.
+template <class Work>
+void in_parallel(std::size_t count, Work&& work) {
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> here{0};
+    for (std::size_t p = 1; p < count; ++p) {
+        try {
+            threads.emplace_back(work, p);
+        } catch (const std::system_error&) {
+            here.push_back(p);
+        }
+    }
+    for (const std::size_t p : here) work(p);
+    for (std::thread& t : threads) t.join();
+}
+
 float calc_text_width(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
 }
 
-bool is_printable_ascii(std::string_view text) {
-    bool all = true;
-    for (const char c : text)
-        all &= in(static_cast<unsigned char>(c), FIRST_PRINTABLE, LAST_PRINTABLE);
-    return all;
-}
-
 }  // namespace
 
-// A printable ASCII name's cell is one code point per byte, each no wider than the widest ASCII
-// glyph: most names are shown to be no wider than the widest so far without adding up their glyphs.
-class CellWidth::AsciiBound {
+// Bounds that show most names to be no wider than the widest so far without measuring them as
+// ImGui would. First by length alone: every byte is at most one glyph, none wider than the
+// font's widest. Then, for a name whose shown part is printable ASCII (a code point per byte),
+// by adding each shown byte's advance rounded up to a 64th of a pixel, in integers; the bytes
+// past the first DISPLAY_NAME_LIMIT are then never shown and never read.
+class CellWidth::Bound {
 public:
-    explicit AsciiBound(const CellWidth& width) : ellipsis_(width.advance(ELLIPSIS_CODE_POINT)) {
+    explicit Bound(const CellWidth& width)
+        : widest_glyph_(width.widest_glyph()), ellipsis_(width.advance(ELLIPSIS_CODE_POINT)) {
+        up_.fill(NOT_PRINTABLE);
         for (unsigned c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) {
-            glyph_ = std::max(glyph_, width.advance(c));
+            up_[c] = static_cast<std::uint32_t>(std::ceil(double{width.advance(c)} * SUBPIXELS));
         }
         for (const bool is_dir : {false, true}) {
             float prefix = 0.0f;
@@ -89,20 +112,36 @@ public:
 
     // True when the cell of `entry` is certainly no wider than `widest`.
     [[nodiscard]] bool at_most(const FileNode& entry, float widest) const {
-        const std::size_t length = entry.name.size();
-        const bool cut = length > DISPLAY_NAME_LIMIT;
-        const double sum =
-            static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
-            static_cast<double>(glyph_) * static_cast<double>(cut ? DISPLAY_NAME_LIMIT : length) +
-            (cut ? static_cast<double>(ellipsis_) : 0.0);
-        // Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
-        return sum * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest) &&
-               is_printable_ascii(entry.name);
+        const std::string_view name = entry.name;
+        const std::size_t shown = std::min(name.size(), DISPLAY_NAME_LIMIT);
+        const double rest = static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
+                            (name.size() > shown ? static_cast<double>(ellipsis_) : 0.0);
+        const double by_length =
+            rest + static_cast<double>(widest_glyph_) * static_cast<double>(shown);
+        if (fits(by_length, widest)) return true;
+        std::uint64_t sum = 0;
+        std::uint32_t flags = 0;
+        for (std::size_t i = 0; i < shown; ++i) {
+            const std::uint32_t up = up_[static_cast<unsigned char>(name[i])];
+            sum += up;
+            flags |= up;
+        }
+        return (flags & NOT_PRINTABLE) == 0 &&
+               fits(rest + static_cast<double>(sum) / SUBPIXELS, widest);
     }
 
 private:
-    float glyph_ = 0.0f;
+    static constexpr double SUBPIXELS = 64.0;
+    static constexpr std::uint32_t NOT_PRINTABLE = 0x80000000u;
+
+    // Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
+    static bool fits(double bound, float widest) {
+        return bound * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest);
+    }
+
+    float widest_glyph_ = 0.0f;
     float ellipsis_ = 0.0f;
+    std::array<std::uint32_t, 256> up_{};
     std::array<float, 2> prefix_{};
 };
 
@@ -128,15 +167,20 @@ std::size_t CellWidth::add(std::string_view text, std::size_t limit, float& widt
     return i;
 }
 
-float CellWidth::name_cell(const FileNode& entry) const {
+std::optional<float> CellWidth::fast_name_cell(const FileNode& entry) const {
     float width = 0.0f;
     const std::string_view name = entry.name;
     const bool prefix_ok =
         add(entry_icon(entry.is_dir), NPOS, width) != NPOS && add(" ", NPOS, width) != NPOS;
     const std::size_t shown = prefix_ok ? add(name, DISPLAY_NAME_LIMIT, width) : NPOS;
-    if (shown == NPOS) return calc_text_width(name_cell_text(entry));
+    if (shown == NPOS) return std::nullopt;
     if (shown < name.size()) width += advance(ELLIPSIS_CODE_POINT);
     return IM_FLOOR(width + ROUND_UP);
+}
+
+float CellWidth::name_cell(const FileNode& entry) const {
+    if (const auto width = fast_name_cell(entry)) return *width;
+    return calc_text_width(name_cell_text(entry));
 }
 
 float CellWidth::text(std::string_view text) const {
@@ -147,17 +191,49 @@ float CellWidth::text(std::string_view text) const {
 }
 
 float CellWidth::widest_name_cell(const ChildList& children) const {
-    const AsciiBound bound(*this);
-    float widest = 0.0f;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + PREFETCH_DISTANCE < children.size()) {
-            __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
+    const Bound bound(*this);
+    const std::size_t count = children.size();
+    const std::size_t parts =
+        count < SHARED_FROM
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MOST_THREADS);
+    // Each part is measured on a thread of its own, without ImGui, which belongs to this
+    // thread; names only ImGui can measure are left to it afterwards.
+    struct Part {
+        float widest = 0.0f;
+        std::vector<std::size_t> for_imgui;
+    };
+    std::vector<Part> results(parts);
+    in_parallel(parts, [&](std::size_t p) {
+        Part& part = results[p];
+        const std::size_t end = count * (p + 1) / parts;
+        for (std::size_t i = count * p / parts; i < end; ++i) {
+            if (i + PREFETCH_DISTANCE < end) {
+                __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
+            }
+            const FileNode& child = children[i];
+            if (bound.at_most(child, part.widest)) continue;
+            if (const auto width = fast_name_cell(child)) {
+                part.widest = std::max(part.widest, *width);
+            } else {
+                part.for_imgui.push_back(i);
+            }
         }
-        const FileNode& child = children[i];
-        if (bound.at_most(child, widest)) continue;
-        widest = std::max(widest, name_cell(child));
+    });
+    float widest = 0.0f;
+    for (const Part& part : results) {
+        widest = std::max(widest, part.widest);
+        for (const std::size_t i : part.for_imgui) {
+            widest = std::max(widest, calc_text_width(name_cell_text(children[i])));
+        }
     }
     return widest;
+}
+
+float CellWidth::widest_glyph() const {
+    float widest = font_->FallbackAdvanceX;
+    for (const float advance : font_->IndexAdvanceX) widest = std::max(widest, advance);
+    return widest * scale_;
 }
 
 bool CellWidth::digits_alike() const {

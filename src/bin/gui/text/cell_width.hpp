@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <string_view>
 
 #include "file_node.hpp"
@@ -29,12 +30,16 @@ public:
     [[nodiscard]] float widest_size_cell(const ChildList& children) const;
 
 private:
-    class AsciiBound;
+    class Bound;
     // Adds the advances of up to `limit` code points of `text` to `width`; returns the bytes
     // consumed, or npos if `text` holds anything the fast path does not decode.
     std::size_t add(std::string_view text, std::size_t limit, float& width) const;
+    // Width of name_cell_text(entry) when the fast path can measure it.
+    [[nodiscard]] std::optional<float> fast_name_cell(const FileNode& entry) const;
     [[nodiscard]] float advance(unsigned code_point) const;
     [[nodiscard]] bool digits_alike() const;
+    // Advance of the font's widest glyph, the fallback glyph included.
+    [[nodiscard]] float widest_glyph() const;
 
     const ImFont* font_;
     float scale_;

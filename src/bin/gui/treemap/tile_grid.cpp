@@ -13,6 +13,11 @@ int cells_along(float extent) {
     return std::clamp(static_cast<int>(std::ceil(extent / MIN_CELL)), 1, MAX_CELLS_PER_SIDE);
 }
 
+// Edges included: a tile thinner than its inset is a rectangle without area.
+bool touches(const ImRect& a, const ImRect& b) {
+    return a.Min.x <= b.Max.x && b.Min.x <= a.Max.x && a.Min.y <= b.Max.y && b.Min.y <= a.Max.y;
+}
+
 }  // namespace
 
 TileGrid::TileGrid(const std::vector<ImRect>& rects, const ImRect& area)
@@ -59,6 +64,26 @@ std::optional<std::size_t> TileGrid::topmost_at(ImVec2 point,
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::uint32_t> TileGrid::near(const ImRect& region, float margin,
+                                          const std::vector<ImRect>& rects) const {
+    std::vector<std::uint32_t> found;
+    if (columns_ == 0) return found;
+    ImRect wide = region;
+    wide.Expand(margin);
+    const CellSpan s = cells_of(wide);
+    for (int y = s.y0; y <= s.y1; ++y) {
+        for (int x = s.x0; x <= s.x1; ++x) {
+            const auto c = static_cast<std::size_t>(y * columns_ + x);
+            for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
+                if (touches(rects[tiles_[k]], wide)) found.push_back(tiles_[k]);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 }  // namespace tarvok::gui

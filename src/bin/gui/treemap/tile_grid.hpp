@@ -20,6 +20,10 @@ public:
     [[nodiscard]] std::optional<std::size_t> topmost_at(ImVec2 point,
                                                         const std::vector<ImRect>& rects) const;
 
+    // Positions (in `rects`, ascending) of the rectangles that come within `margin` of `region`.
+    [[nodiscard]] std::vector<std::uint32_t> near(const ImRect& region, float margin,
+                                                  const std::vector<ImRect>& rects) const;
+
 private:
     struct CellSpan {
         int x0, y0, x1, y1;

@@ -1,184 +1,160 @@
 #include "treemap/treemap_scene.hpp"
 
-#include <cstring>
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace tarvok::gui {
 namespace {
 
-// A recorded run of tiles is closed before its vertices could outgrow 16-bit indices; one
-// tile (fill, border, a label that fits its width) stays far below the remaining headroom.
-constexpr unsigned CHUNK_VERTEX_LIMIT = 65536u - 16384u;
-// Room reserved for one run up front, so that it never grows by copying. Pages of the reserve
-// that a run leaves unused are never touched.
-constexpr int CHUNK_VERTEX_RESERVE = 65536;
-constexpr int CHUNK_INDEX_RESERVE = 4 * 65536;
+// Directories up to this many children are laid out within the frame that needs them; larger
+// ones on a thread of their own.
+constexpr std::size_t LAID_OUT_AT_ONCE = 25000;
 
-bool same(ImVec2 a, ImVec2 b) {
-    return a.x == b.x && a.y == b.y;
+// Tiles painted between two looks at the clock.
+constexpr std::size_t RUN = 512;
+// Frames slower than this halve the tiles painted per frame, faster ones double them.
+constexpr float SLOW_FRAME = 1.0f / 30.0f;
+constexpr float FAST_FRAME = 1.0f / 50.0f;
+constexpr std::size_t FEWEST_TILES = 1024;
+constexpr std::size_t MOST_TILES = std::size_t{1} << 18;
+
+bool same(const ImRect& a, const ImRect& b) {
+    return a.Min.x == b.Min.x && a.Min.y == b.Min.y && a.Max.x == b.Max.x && a.Max.y == b.Max.y;
 }
-bool same(ImVec4 a, ImVec4 b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+
+// A picture is painted through the window's renderer in lists of any length, which 16-bit
+// indices allow only with vertex offsets, and over what lies under the tiles, which must be
+// opaque to be the same everywhere.
+bool can_keep_picture(const PaintSetting& setting) {
+    const bool opaque = (setting.background & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+    return opaque &&
+           (sizeof(ImDrawIdx) > 2 || (setting.flags & ImDrawListFlags_AllowVtxOffset) != 0);
+}
+
+// Calls `paint_up_to(end)` with growing ends from `done` on, until the budget's tiles are
+// painted, its time is up or `count` is reached.
+template <class PaintUpTo>
+void spend(const PaintBudget& budget, std::size_t done, std::size_t count,
+           PaintUpTo&& paint_up_to) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const std::size_t limit = std::min(count, done + budget.tiles);
+    while (done < limit) {
+        done = std::min(limit, done + RUN);
+        paint_up_to(done);
+        const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+        if (spent.count() >= budget.milliseconds) break;
+    }
 }
 
 }  // namespace
 
-bool SceneSetting::operator==(const SceneSetting& o) const {
-    return same(area.Min, o.area.Min) && same(area.Max, o.area.Max) && same(clip, o.clip) &&
-           label_font == o.label_font && label_font_size == o.label_font_size &&
-           texture == o.texture && flags == o.flags && same(white_uv, o.white_uv);
+float TreemapScene::progress() const {
+    if (!laid_out_) return 0.0f;
+    if (geometry_.tiles.empty()) return 1.0f;
+    const std::size_t done =
+        target_ == Target::Recording ? recording_.recorded() : picture_.painted();
+    return static_cast<float>(done) / static_cast<float>(geometry_.tiles.size());
 }
 
-TreemapScene::TreemapScene(const ChildList& children, const SceneSetting& setting) {
-    rebuild(children, setting);
-}
-
-void TreemapScene::rebuild(const ChildList& children, const SceneSetting& setting) {
+void TreemapScene::adopt(TreemapGeometry geometry, const ChildList& children) {
+    geometry_ = std::move(geometry);
     list_ = ListWatch(children);
-    setting_ = setting;
-    tiles_ = layout_treemap(as_span(children), setting.area.GetWidth(), setting.area.GetHeight());
-    total_ = 0;
-    for (const FileNode& child : children) total_ = saturating_add(total_, child.size);
-    rects_.clear();
-    fills_.clear();
-    rects_.reserve(tiles_.size());
-    fills_.reserve(tiles_.size());
-    for (const TreemapTile& tile : tiles_) {
-        rects_.push_back(tile_rect(setting.area.Min, tile));
-        fills_.push_back(tile_fill_color(tile.is_dir, tile.child_index, tile.share));
-    }
-    grid_ = TileGrid(rects_, setting.area);
-    // ImVector copies deeply: buffers change hands by swapping.
-    spare_.resize(chunks_.size());
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        spare_[i].vertices.swap(chunks_[i].vertices);
-        spare_[i].indices.swap(chunks_[i].indices);
-    }
-    chunks_.clear();
-    tile_vertex_.clear();
-    tile_index_.clear();
-    recorded_vertices_ = 0;
-    recorded_indices_ = 0;
-    record(children);
-    spare_.clear();
+    laid_out_ = true;
+    target_ = Target::None;  // whatever was painted is of other tiles
 }
 
-std::optional<std::size_t> TreemapScene::tile_at(ImVec2 point) const {
-    return grid_.topmost_at(point, rects_);
-}
-
-TilePainter TreemapScene::painter(ImDrawList& dl) const {
-    const ImVec4& c = setting_.clip;
-    return {&dl, setting_.label_font, setting_.label_font_size,
-            ImRect(ImVec2(c.x, c.y), ImVec2(c.z, c.w))};
-}
-
-void TreemapScene::paint(ImDrawList& dl, const ChildList& children, std::size_t tile,
-                         bool selected) const {
-    const TreemapTile& t = tiles_[tile];
-    paint_tile(painter(dl), rects_[tile], fills_[tile], selected, children[t.child_index].name);
-}
-
-void TreemapScene::start_chunk(ImDrawList& scratch, std::size_t first_tile) {
-    if (!spare_.empty()) {
-        scratch.VtxBuffer.swap(spare_.back().vertices);
-        scratch.IdxBuffer.swap(spare_.back().indices);
-        spare_.pop_back();
-    }
-    scratch._ResetForNewFrame();
-    scratch.VtxBuffer.reserve(CHUNK_VERTEX_RESERVE);
-    scratch.IdxBuffer.reserve(CHUNK_INDEX_RESERVE);
-    scratch.Flags = setting_.flags & ~ImDrawListFlags_AllowVtxOffset;
-    const ImVec4& c = setting_.clip;
-    scratch.PushClipRect(ImVec2(c.x, c.y), ImVec2(c.z, c.w));
-    scratch.PushTextureID(setting_.texture);
-    chunks_.emplace_back().first_tile = first_tile;
-}
-
-void TreemapScene::record(const ChildList& children) {
-    ImDrawList scratch(ImGui::GetDrawListSharedData());
-    // The chunk takes the scratch list's buffers over instead of copying them.
-    const auto close_chunk = [&](std::size_t end_tile) {
-        Chunk& chunk = chunks_.back();
-        chunk.end_tile = end_tile;
-        chunk.vertices.swap(scratch.VtxBuffer);
-        chunk.indices.swap(scratch.IdxBuffer);
-        recorded_vertices_ += static_cast<std::size_t>(chunk.vertices.Size);
-        recorded_indices_ += static_cast<std::size_t>(chunk.indices.Size);
-    };
-    tile_vertex_.reserve(tiles_.size());
-    tile_index_.reserve(tiles_.size());
-    start_chunk(scratch, 0);
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        if (scratch._VtxCurrentIdx > CHUNK_VERTEX_LIMIT) {
-            close_chunk(i);
-            start_chunk(scratch, i);
+// True once the geometry is that of `children` in `area`.
+bool TreemapScene::lay_out(const ChildList& children, const ImRect& area) {
+    if (laid_out_ && list_.watches(children) && same(geometry_.area, area)) return true;
+    if (job_.made_for(children, area)) {
+        if (auto geometry = job_.take()) {
+            adopt(std::move(*geometry), children);
+            return true;
         }
-        tile_vertex_.push_back(static_cast<std::uint32_t>(scratch.VtxBuffer.Size));
-        tile_index_.push_back(static_cast<std::uint32_t>(scratch.IdxBuffer.Size));
-        paint(scratch, children, i, false);
     }
-    close_chunk(tiles_.size());
+    // A large directory is laid out beside the frames, one layout at a time: one of something
+    // no longer shown runs to its end first. Without a thread it is laid out here after all.
+    const bool beside =
+        children.size() > LAID_OUT_AT_ONCE && (job_.running() || job_.start(children, area));
+    if (!beside) {
+        adopt(lay_out_treemap(as_span(children), area), children);
+        return true;
+    }
+    geometry_ = TreemapGeometry{};
+    laid_out_ = false;
+    return false;
 }
 
-void TreemapScene::draw(ImDrawList& dl, const ChildList& children,
-                        std::uint64_t selected_child) const {
-    // Tile i is child i: the layout places children in order and only drops a tail.
-    const std::size_t selected =
-        selected_child < tiles_.size() ? static_cast<std::size_t>(selected_child) : tiles_.size();
-    if ((dl.Flags & ImDrawListFlags_AllowVtxOffset) == 0) {
-        // Without vertex offsets the recording cannot be spliced in; paint tile by tile. The
-        // whole panel then shares one vertex base, which 32-bit indices reach to its end.
-        static_assert(sizeof(ImDrawIdx) == 4, "every tile must be reachable from one base");
-        for (std::size_t i = 0; i < tiles_.size(); ++i) paint(dl, children, i, i == selected);
+void TreemapScene::follow_frame_time(float seconds) {
+    if (seconds > SLOW_FRAME) {
+        budget_.tiles = std::max(FEWEST_TILES, budget_.tiles / 2);
+    } else if (seconds < FAST_FRAME) {
+        budget_.tiles = std::min(MOST_TILES, budget_.tiles * 2);
+    }
+}
+
+void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect& area,
+                        const PaintSetting& setting, std::size_t selected_child,
+                        PanelImage* image) {
+    shown_ = false;
+    if (!lay_out(children, area)) return;
+    const std::size_t count = geometry_.tiles.size();
+    if (count == 0) {
+        shown_ = true;
         return;
     }
-    // One allocation up front instead of a chain of doublings on the first frame.
-    dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(recorded_vertices_) + 1024);
-    dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(recorded_indices_) + 4096);
-    copy_tiles(dl, 0, selected);
-    if (selected < tiles_.size()) {
-        paint(dl, children, selected, true);
-        copy_tiles(dl, selected + 1, tiles_.size());
-    }
+    const bool picture = image != nullptr && image->available() && can_keep_picture(setting);
+    const TileBrush brush(geometry_, children, setting);
+    start_painting(picture ? Target::Picture : Target::Recording, brush, image);
+    // A directory small enough to be laid out within the frame is painted within it too, so that
+    // it never gives way to the progress line, not even while the window is resized.
+    const bool at_once = children.size() <= LAID_OUT_AT_ONCE;
+    if (!at_once && picture) follow_frame_time(ImGui::GetIO().DeltaTime);
+    const PaintBudget budget =
+        at_once ? PaintBudget{count, std::numeric_limits<double>::infinity()} : budget_;
+    shown_ = picture ? paint_picture(dl, brush, budget, selected_child, *image)
+                     : paint_recording(dl, brush, budget, selected_child);
 }
 
-void TreemapScene::copy_tiles(ImDrawList& dl, std::size_t first, std::size_t end) const {
-    for (const Chunk& chunk : chunks_) {
-        const std::size_t a = std::max(first, chunk.first_tile);
-        const std::size_t b = std::min(end, chunk.end_tile);
-        if (a < b) copy_piece(dl, chunk, a, b);
-    }
-}
-
-void TreemapScene::copy_piece(ImDrawList& dl, const Chunk& chunk, std::size_t first,
-                              std::size_t end) const {
-    const auto offset = [&](const std::vector<std::uint32_t>& starts, int chunk_size,
-                            std::size_t tile) {
-        return tile == chunk.end_tile ? static_cast<std::uint32_t>(chunk_size) : starts[tile];
-    };
-    const std::uint32_t v0 = tile_vertex_[first];
-    const std::uint32_t i0 = tile_index_[first];
-    const auto vertex_count = static_cast<int>(offset(tile_vertex_, chunk.vertices.Size, end) - v0);
-    const auto index_count = static_cast<int>(offset(tile_index_, chunk.indices.Size, end) - i0);
-    if (index_count == 0) return;
-    // Start a fresh vertex base so the recorded, chunk-relative indices stay valid.
-    dl._CmdHeader.VtxOffset = static_cast<unsigned>(dl.VtxBuffer.Size);
-    dl._OnChangedVtxOffset();
-    dl.PrimReserve(index_count, vertex_count);
-    std::memcpy(dl._VtxWritePtr, chunk.vertices.Data + v0,
-                static_cast<std::size_t>(vertex_count) * sizeof(ImDrawVert));
-    if (v0 == 0) {
-        std::memcpy(dl._IdxWritePtr, chunk.indices.Data + i0,
-                    static_cast<std::size_t>(index_count) * sizeof(ImDrawIdx));
+// Starts painting afresh when the tiles, where they go or how they are painted have changed.
+void TreemapScene::start_painting(Target target, const TileBrush& brush, PanelImage* image) {
+    if (target == target_ && brush.setting() == painted_with_) return;
+    if (target == Target::Picture) {
+        picture_.restart(*image, brush);
     } else {
-        for (int k = 0; k < index_count; ++k) {
-            dl._IdxWritePtr[k] =
-                static_cast<ImDrawIdx>(chunk.indices.Data[i0 + static_cast<unsigned>(k)] - v0);
-        }
+        recording_.clear();
     }
-    dl._VtxWritePtr += vertex_count;
-    dl._IdxWritePtr += index_count;
-    dl._VtxCurrentIdx += static_cast<unsigned>(vertex_count);
+    target_ = target;
+    painted_with_ = brush.setting();
+}
+
+// Tile i is child i: the layout places children in order and only drops a tail.
+bool TreemapScene::paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                                 std::size_t selected_child, PanelImage& image) {
+    const std::size_t count = brush.size();
+    if (picture_.painted() < count) {
+        spend(budget, picture_.painted(), count,
+              [&](std::size_t end) { picture_.paint(brush, end); });
+    }
+    if (picture_.painted() == count) picture_.select(brush, selected_child);
+    picture_.hand_over(image);
+    if (picture_.painted() < count) return false;
+    picture_.draw(dl, image, brush);
+    return true;
+}
+
+bool TreemapScene::paint_recording(ImDrawList& dl, const TileBrush& brush,
+                                   const PaintBudget& budget, std::size_t selected_child) {
+    const std::size_t count = brush.size();
+    if (recording_.recorded() < count) {
+        spend(budget, recording_.recorded(), count,
+              [&](std::size_t end) { recording_.record(brush, end); });
+    }
+    if (recording_.recorded() < count) return false;
+    recording_.draw(dl, brush, selected_child);
+    return true;
 }
 
 }  // namespace tarvok::gui

@@ -5,90 +5,78 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
 #include "app/list_watch.hpp"
 #include "file_node.hpp"
-#include "treemap/tile_grid.hpp"
-#include "treemap/treemap_paint.hpp"
-#include "treemap_layout.hpp"
+#include "shell/panel_image.hpp"
+#include "treemap/layout_job.hpp"
+#include "treemap/tile_brush.hpp"
+#include "treemap/tile_recording.hpp"
+#include "treemap/treemap_geometry.hpp"
+#include "treemap/treemap_picture.hpp"
 
 namespace tarvok::gui {
 
-// Everything a recorded scene depends on besides the directory itself.
-struct SceneSetting {
-    ImRect area;
-    ImVec4 clip;
-    ImFont* label_font = nullptr;
-    float label_font_size = 0.0f;
-    ImTextureID texture = nullptr;
-    ImDrawListFlags flags = 0;
-    ImVec2 white_uv;
-
-    bool operator==(const SceneSetting& o) const;
+// How much of a treemap one frame may paint: a number of tiles, which follows how long frames
+// take (the renderer pays for each tile painted), and a time on this thread.
+struct PaintBudget {
+    std::size_t tiles = 16384;
+    double milliseconds = 6.0;
 };
 
-// The treemap of one directory in one drawing area: its tiles, their rectangles, a grid to
-// find the tile under the pointer, and the draw commands of every unselected tile recorded
-// once, so that a frame only copies them into the window's draw list.
+// The treemap of one directory in one drawing area, kept from frame to frame: its geometry and
+// its tiles, painted once into a PanelImage, or recorded once and copied into the window's draw
+// list every frame where there is no image. Large directories are laid out on a thread of their
+// own and painted over several frames; until every tile is ready nothing of them is shown.
 class TreemapScene {
 public:
-    TreemapScene() = default;
-    TreemapScene(const ChildList& children, const SceneSetting& setting);
+    // One frame: brings the treemap of `children` in `area` as far as the budget allows and, once
+    // it is complete, draws it into `dl` (whose clip rectangle must be the area's) with tile
+    // `selected_child` selected. Uses `image` when given and available.
+    void draw(ImDrawList& dl, const ChildList& children, const ImRect& area,
+              const PaintSetting& setting, std::size_t selected_child, PanelImage* image);
 
-    // Shows `children` in `setting` from now on, as a new scene would, but keeps the recording
-    // buffers: a resized window or another directory writes into memory already paged in.
-    void rebuild(const ChildList& children, const SceneSetting& setting);
+    // Whether the last frame drew the tiles of what it was asked to (also when there are none).
+    [[nodiscard]] bool shown() const { return shown_; }
+    // The share of the tiles that is ready, from 0 to 1.
+    [[nodiscard]] float progress() const;
 
-    [[nodiscard]] bool shows(const ChildList& children, const SceneSetting& setting) const {
-        return list_.watches(children) && setting_ == setting;
+    // The geometry last shown; empty before.
+    [[nodiscard]] const std::vector<TreemapTile>& tiles() const { return geometry_.tiles; }
+    [[nodiscard]] const ImRect& rect(std::size_t tile) const { return geometry_.rects[tile]; }
+    [[nodiscard]] const ImRect& area() const { return geometry_.area; }
+    [[nodiscard]] std::uint64_t total() const { return geometry_.total; }
+    [[nodiscard]] std::optional<std::size_t> tile_at(ImVec2 point) const {
+        return geometry_.tile_at(point);
     }
 
-    [[nodiscard]] const std::vector<TreemapTile>& tiles() const { return tiles_; }
-    [[nodiscard]] const ImRect& rect(std::size_t tile) const { return rects_[tile]; }
-    // Sum of all children's sizes, saturating.
-    [[nodiscard]] std::uint64_t total() const { return total_; }
-
-    // Position in tiles() of the tile under `point`: the last one drawn that contains it.
-    [[nodiscard]] std::optional<std::size_t> tile_at(ImVec2 point) const;
-
-    // Draws every tile in order into `dl`, the one at `selected_child` with the selection
-    // border. `dl` must hold the clip rectangle and texture the scene was recorded with.
-    void draw(ImDrawList& dl, const ChildList& children, std::uint64_t selected_child) const;
+    // The tiles painted per frame at most; follows frame times from here on.
+    void set_budget(const PaintBudget& budget) { budget_ = budget; }
 
 private:
-    // The recorded draw data of a run of tiles, small enough for 16-bit indices that count
-    // from the run's first vertex.
-    struct Chunk {
-        std::size_t first_tile = 0;
-        std::size_t end_tile = 0;
-        ImVector<ImDrawVert> vertices;
-        ImVector<ImDrawIdx> indices;
-    };
+    enum class Target { None, Picture, Recording };
 
-    void record(const ChildList& children);
-    void start_chunk(ImDrawList& scratch, std::size_t first_tile);
-    void paint(ImDrawList& dl, const ChildList& children, std::size_t tile, bool selected) const;
-    void copy_tiles(ImDrawList& dl, std::size_t first, std::size_t end) const;
-    void copy_piece(ImDrawList& dl, const Chunk& chunk, std::size_t first, std::size_t end) const;
-    [[nodiscard]] TilePainter painter(ImDrawList& dl) const;
+    bool lay_out(const ChildList& children, const ImRect& area);
+    void adopt(TreemapGeometry geometry, const ChildList& children);
+    void follow_frame_time(float seconds);
+    void start_painting(Target target, const TileBrush& brush, PanelImage* image);
+    bool paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                       std::size_t selected_child, PanelImage& image);
+    bool paint_recording(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
+                         std::size_t selected_child);
 
-    ListWatch list_;
-    SceneSetting setting_;
-    std::vector<TreemapTile> tiles_;
-    std::vector<ImRect> rects_;
-    std::vector<ImU32> fills_;
-    std::uint64_t total_ = 0;
-    TileGrid grid_;
-    // Where each tile's vertices and indices begin within its chunk.
-    std::vector<std::uint32_t> tile_vertex_;
-    std::vector<std::uint32_t> tile_index_;
-    std::deque<Chunk> chunks_;  // grows without copying recorded buffers
-    std::vector<Chunk> spare_;  // the previous recording's buffers, while rebuilding
-    std::size_t recorded_vertices_ = 0;
-    std::size_t recorded_indices_ = 0;
+    ListWatch list_;  // the children the geometry is of
+    TreemapGeometry geometry_;
+    bool laid_out_ = false;
+    LayoutJob job_;
+    PaintSetting painted_with_;
+    Target target_ = Target::None;
+    TreemapPicture picture_;
+    TileRecording recording_;
+    PaintBudget budget_;
+    bool shown_ = false;
 };
 
 }  // namespace tarvok::gui

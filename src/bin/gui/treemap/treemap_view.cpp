@@ -3,9 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
+#include <string>
+
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
 #include "treemap/tile_tooltip.hpp"
+#include "treemap/treemap_paint.hpp"
 #include "views/widgets.hpp"
 
 namespace tarvok::gui {
@@ -18,24 +22,33 @@ constexpr ImGuiButtonFlags AREA_FLAGS = static_cast<int>(ImGuiButtonFlags_MouseB
                                         static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
                                         static_cast<int>(ImGuiButtonFlags_PressedOnDoubleClick);
 
-SceneSetting scene_setting(const ImDrawList& dl, const ImRect& area) {
+PaintSetting paint_setting(const ImDrawList& dl) {
     ImGui::PushFont(font(FontRole::Small));
     const float label_size = ImGui::GetFontSize();
     ImGui::PopFont();
-    return {area,
-            dl._CmdHeader.ClipRect,
+    const ImGuiIO& io = ImGui::GetIO();
+    return {dl._CmdHeader.ClipRect,
             font(FontRole::Small),
             label_size,
             dl._CmdHeader.TextureId,
+            ImGui::GetDrawListSharedData()->TexUvWhitePixel,
             dl.Flags,
-            ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+            io.DisplaySize,
+            io.DisplayFramebufferScale,
+            ImGui::GetColorU32(ImGuiCol_ChildBg)};
 }
 
-void draw_unavailable(ImDrawList& dl, const ImRect& area) {
-    const ImVec2 size = ImGui::CalcTextSize(UNAVAILABLE_TEXT);
+void centred_message(ImDrawList& dl, const ImRect& area, const char* text) {
+    const ImVec2 size = ImGui::CalcTextSize(text);
     const ImVec2 centre = area.GetCenter();
     dl.AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), MESSAGE_TEXT_COLOR,
-               UNAVAILABLE_TEXT);
+               text);
+}
+
+void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
+    char text[64];
+    std::snprintf(text, sizeof text, DRAWING_TEXT, static_cast<int>(progress * 100.0f));
+    centred_message(dl, area, text);
 }
 
 void apply_click(const FileNode& directory, const TreemapScene& scene, bool double_click,
@@ -71,7 +84,8 @@ void probe_named_tiles(const TreemapScene& scene) {
 }
 
 void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation, TreemapScene& scene) {
+               std::optional<FileNode>& pending_navigation, TreemapScene& scene,
+               PanelImage* image) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImRect area(origin, ImVec2(origin.x + size.x, origin.y + size.y));
     const bool clicked = ImGui::InvisibleButton("treemap_area", size, AREA_FLAGS);
@@ -80,17 +94,15 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     const std::size_t selected = selected_index;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.PushClipRect(area.Min, area.Max, true);
-    const SceneSetting setting = scene_setting(dl, area);
-    if (!scene.shows(directory.children, setting)) {
-        scene.rebuild(directory.children, setting);
-    }
-    if (scene.tiles().empty()) {
-        draw_unavailable(dl, area);
-    } else {
-        scene.draw(dl, directory.children, selected);
+    scene.draw(dl, directory.children, area, paint_setting(dl), selected, image);
+    if (!scene.shown()) {
+        draw_progress(dl, area, scene.progress());
+    } else if (scene.tiles().empty()) {
+        centred_message(dl, area, UNAVAILABLE_TEXT);
     }
     dl.PopClipRect();
-    if (scene.tiles().empty()) return;
+    // Tiles not on screen can be neither pointed at nor clicked.
+    if (!scene.shown() || scene.tiles().empty()) return;
     probe_named_tiles(scene);
     show_hovered_tooltip(directory, scene);
     if (clicked) apply_click(directory, scene, double_click, selected_index, pending_navigation);
@@ -99,7 +111,8 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
 }  // namespace
 
 void draw_treemap_view(const FileNode& directory, std::size_t& selected_index,
-                       std::optional<FileNode>& pending_navigation, TreemapScene& scene) {
+                       std::optional<FileNode>& pending_navigation, TreemapScene& scene,
+                       PanelImage* image) {
     heading_text("Treemap");
     ImGui::Separator();
     if (directory.children.empty()) {
@@ -108,7 +121,7 @@ void draw_treemap_view(const FileNode& directory, std::size_t& selected_index,
     }
     const ImVec2 available = ImGui::GetContentRegionAvail();
     if (available.x > 0.0f && available.y > 0.0f) {
-        draw_area(directory, available, selected_index, pending_navigation, scene);
+        draw_area(directory, available, selected_index, pending_navigation, scene, image);
     }
     vertical_space(TIP_SPACE);
     weak_italic_text(TIP_TEXT);

@@ -33,7 +33,7 @@ void panel(const char* id, ImVec2 size, Draw&& draw) {
 }  // namespace
 
 void draw_result_area(const ResultView& view, std::size_t& selected_index,
-                      NavigationRequests& requests, ResultCache& cache) {
+                      NavigationRequests& requests, ResultCache& cache, PanelImage* treemap_image) {
     if (draw_location_bar(view.location_text, view.can_go_up)) requests.go_up_requested = true;
     ImGui::Separator();
 
@@ -63,7 +63,8 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     panel_edge(STATS_PANEL, height, -1.0f, widths.right_room);
     ImGui::SameLine(0.0f, 0.0f);
     panel("stats_panel", ImVec2(right, height), [&] {
-        draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap);
+        draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap,
+                          treemap_image);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/result_cache.hpp"
 #include "file_node.hpp"
+#include "shell/panel_image.hpp"
 
 namespace tarvok::gui {
 
@@ -25,8 +26,10 @@ struct ResultView {
 };
 
 // Lays out the location bar and the three panels (tree view, details, treemap) in the current
-// window's remaining region, which the caller has already reduced by the bottom bar.
+// window's remaining region, which the caller has already reduced by the bottom bar. The treemap
+// is kept in `treemap_image` when given and available.
 void draw_result_area(const ResultView& view, std::size_t& selected_index,
-                      NavigationRequests& requests, ResultCache& cache);
+                      NavigationRequests& requests, ResultCache& cache,
+                      PanelImage* treemap_image = nullptr);
 
 }  // namespace tarvok::gui

@@ -1,0 +1,112 @@
+// Frames of the real window, drawing included: the shell, ScanApp and the OpenGL renderer on a
+// generated directory, with the pointer on one of its treemap tiles so that the tooltip shows.
+// Needs a display (Xvfb serves). Each frame is timed in wall time between two glFinish calls,
+// vsync off. One line per case: "case=<name> ms_median=<x> ms_max=<y>", plus the frames the
+// directory took to appear; *_steady frames change nothing, *_selection_moves frames each select
+// another tile. "direct" draws every tile every frame, as a renderer without
+// framebuffer objects must (and as the window did before it kept the treemap as a picture).
+//   window_bench [frames=200] [direct]
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/scan_app.hpp"
+#include "bench_trees.hpp"
+#include "shell/shell.hpp"
+#include "views/theme.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tarvok::gui::ScanApp;
+using tarvok::gui::Shell;
+
+constexpr auto SHOW_DEADLINE = std::chrono::minutes(5);
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double timed_frame(Shell& shell, ScanApp& app) {
+    shell.finish();
+    const auto start = Clock::now();
+    shell.frame(app);
+    shell.finish();
+    return ms_between(start, Clock::now());
+}
+
+bool treemap_shown(const ScanApp& app) {
+    const auto& scene = app.result_cache.treemap;
+    return app.navigation_stack && scene.shown() && !scene.tiles().empty();
+}
+
+void report(const std::string& name, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("case=%s ms_median=%.3f ms_max=%.3f\n", name.c_str(), ms[ms.size() / 2], ms.back());
+    std::fflush(stdout);
+}
+
+void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
+                 bool direct) {
+    auto app = std::make_unique<ScanApp>(
+        "/home/user", [](auto) { return std::optional<std::string>(); }, &shell.glyphs(),
+        direct ? nullptr : &shell.treemap_image());
+    {
+        std::lock_guard lock(app->shared_state->mutex);
+        app->shared_state->state = tarvok::gui::Finished{bench::flat_directory(children), {}};
+    }
+    const auto start = Clock::now();
+    int shown_after = 0;
+    while (!treemap_shown(*app) && Clock::now() - start < SHOW_DEADLINE) {
+        timed_frame(shell, *app);
+        ++shown_after;
+    }
+    if (!treemap_shown(*app)) {
+        std::printf("fault: no treemap for case %s\n", name.c_str());
+        return;
+    }
+    std::printf("%s: shown after %d frames, %.0f ms\n", name.c_str(), shown_after,
+                ms_between(start, Clock::now()));
+    const auto& scene = app->result_cache.treemap;
+    shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
+    for (int i = 0; i < 5; ++i) timed_frame(shell, *app);
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) ms.push_back(timed_frame(shell, *app));
+    report(name + "_steady", ms);
+
+    // The selection moving every frame, as a click on another row moves it: between the largest
+    // tile and tiles of the crowd thinner than a pixel, whose surroundings hold many tiles.
+    const std::size_t count = scene.tiles().size();
+    const std::size_t targets[] = {0, count - 1, count / 2, 3, count * 3 / 4, 1};
+    std::vector<double> moves;
+    for (int i = 0; i < frames / 4; ++i) {
+        app->selected_index = targets[static_cast<std::size_t>(i) % std::size(targets)];
+        moves.push_back(timed_frame(shell, *app));
+    }
+    report(name + "_selection_moves", moves);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+    const bool direct = argc > 2 && std::string(argv[2]) == "direct";
+    tarvok::gui::WindowOptions options;
+    options.vsync = false;
+    auto shell = Shell::open(options);
+    if (!shell) {
+        std::printf("fault: %s\n", shell.error().description.c_str());
+        return 1;
+    }
+    tarvok::gui::apply_theme(ImGui::GetStyle());
+    steady_case(*shell.value(), "dir_1k", 1000, frames, direct);
+    steady_case(*shell.value(), "dir_200k", 200000, frames, direct);
+    return 0;
+}

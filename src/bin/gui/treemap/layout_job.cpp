@@ -1,0 +1,53 @@
+#include "treemap/layout_job.hpp"
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace tarvok::gui {
+
+struct LayoutJob::Shared {
+    std::mutex mutex;
+    bool done = false;
+    std::optional<TreemapGeometry> geometry;
+};
+
+bool LayoutJob::start(const ChildList& children, const ImRect& area) {
+    if (running()) return false;
+    auto shared = std::make_shared<Shared>();
+    try {
+        // The copy shares the list's storage: the thread reads the very children shown.
+        std::thread([shared, list = children, area] {
+            TreemapGeometry geometry = lay_out_treemap(as_span(list), area);
+            std::lock_guard lock(shared->mutex);
+            shared->geometry = std::move(geometry);
+            shared->done = true;
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    shared_ = std::move(shared);
+    list_ = ListWatch(children);
+    area_ = area;
+    return true;
+}
+
+bool LayoutJob::running() const {
+    if (!shared_) return false;
+    std::lock_guard lock(shared_->mutex);
+    return !shared_->done;
+}
+
+std::optional<TreemapGeometry> LayoutJob::take() {
+    if (!shared_) return std::nullopt;
+    std::lock_guard lock(shared_->mutex);
+    return std::exchange(shared_->geometry, std::nullopt);
+}
+
+bool LayoutJob::made_for(const ChildList& children, const ImRect& area) const {
+    return shared_ && list_.watches(children) && area_.Min.x == area.Min.x &&
+           area_.Min.y == area.Min.y && area_.Max.x == area.Max.x && area_.Max.y == area.Max.y;
+}
+
+}  // namespace tarvok::gui

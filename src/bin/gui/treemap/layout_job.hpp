@@ -1,0 +1,39 @@
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/list_watch.hpp"
+#include "file_node.hpp"
+#include "treemap/treemap_geometry.hpp"
+
+namespace tarvok::gui {
+
+// Lays out a treemap on a thread of its own, one at a time, so that a directory of a million
+// entries never holds up a frame. The thread keeps the children list alive while it reads it.
+class LayoutJob {
+public:
+    // Starts laying out `children` in `area`. False while an earlier layout is still running or
+    // when no thread can be started.
+    bool start(const ChildList& children, const ImRect& area);
+
+    [[nodiscard]] bool running() const;
+
+    // The geometry of the layout last started, once it is done (and only once).
+    std::optional<TreemapGeometry> take();
+
+    // Whether the layout last started was of `children` in `area`.
+    [[nodiscard]] bool made_for(const ChildList& children, const ImRect& area) const;
+
+private:
+    struct Shared;
+
+    std::shared_ptr<Shared> shared_;
+    ListWatch list_;
+    ImRect area_;
+};
+
+}  // namespace tarvok::gui

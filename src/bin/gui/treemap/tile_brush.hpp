@@ -1,0 +1,52 @@
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstddef>
+
+#include "file_node.hpp"
+#include "treemap/treemap_geometry.hpp"
+
+namespace tarvok::gui {
+
+// Everything painting tiles depends on besides the directory and where its tiles lie: the
+// window's drawing state for the treemap's area in this frame.
+struct PaintSetting {
+    ImVec4 clip;  // the drawing area's clip rectangle
+    ImFont* label_font = nullptr;
+    float label_font_size = 0.0f;
+    ImTextureID texture = nullptr;  // the font atlas
+    ImVec2 white_uv;                // of the atlas in use
+    ImDrawListFlags flags = 0;      // the window draw list's
+    ImVec2 display_size;            // the window, in points
+    ImVec2 framebuffer_scale;       // pixels per point
+    ImU32 background = 0;           // what lies under the tiles
+
+    bool operator==(const PaintSetting& o) const;
+};
+
+// Paints the tiles of one directory's geometry as the window shows them.
+class TileBrush {
+public:
+    TileBrush(const TreemapGeometry& geometry, const ChildList& children,
+              const PaintSetting& setting)
+        : geometry_(geometry), children_(children), setting_(setting) {}
+
+    // Empties `list` for tiles: the window's flags, the area's clip rectangle, the font texture.
+    void start(ImDrawList& list) const;
+
+    // Fill, border and label of tile `tile`, with the selection border when `selected`.
+    void paint(ImDrawList& list, std::size_t tile, bool selected) const;
+
+    [[nodiscard]] const TreemapGeometry& geometry() const { return geometry_; }
+    [[nodiscard]] const PaintSetting& setting() const { return setting_; }
+    [[nodiscard]] std::size_t size() const { return geometry_.tiles.size(); }
+
+private:
+    const TreemapGeometry& geometry_;
+    const ChildList& children_;
+    const PaintSetting& setting_;
+};
+
+}  // namespace tarvok::gui
