@@ -3,7 +3,8 @@
 # and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
 # directory, Go Up, Export CSV and compare the file with what the Linux program writes for the
 # same tree (tests/window/results_test.sh checks that byte for byte; here only the separators
-# may differ), then close the window; then close it again in the middle of a scan. WINEPREFIX must name a prepared prefix
+# may differ), then close the window; then close it again in the middle of a scan. First, with
+# no display, the error must reach a redirected error output, as "Error: ..." with status 1. WINEPREFIX must name a prepared prefix
 # (scripts/test-windows.sh makes one). Screenshots go to ARTIFACTS_DIR.
 set -euo pipefail
 exe="$1"
@@ -73,6 +74,14 @@ treemap_drawn() {
     # shellcheck disable=SC2046
     [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
 }
+
+echo "== with no window system the program says why on its error output and fails"
+set +e
+env -u DISPLAY wine "$exe" "$(winepath -w "$data")" >"$work/no-display.out" 2>"$work/no-display.err"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "exit status without a display was $rc"
+grep -q '^Error: ' "$work/no-display.err" || fail "no error line: $(cat "$work/no-display.err")"
 
 echo "== scan"
 launch_under_wine "$data"
