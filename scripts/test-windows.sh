@@ -25,4 +25,7 @@ cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
 # One wine server for every test program, rather than one started and stopped per program.
 wineserver -p 2>/dev/null || true  # one may already be running for this prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Started once here, the prefix's services are up before the first test program: their start
+# can take minutes on a loaded machine, longer than listing a test program's tests may.
+wine cmd /c exit >/dev/null 2>&1 || true
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

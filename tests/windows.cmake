@@ -21,7 +21,7 @@ add_executable(tarvok_core_tests ${tests})
 target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(tarvok_core_tests PRIVATE tarvok_core gtest_main tarvok_warnings)
 # Listed when ctest runs rather than at build time, so that a build needs no wine.
-gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
                      PROPERTIES LABELS core)
 
 # The program with its record of where widgets were laid out, as the Linux window tests use it,

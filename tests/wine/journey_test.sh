@@ -75,6 +75,12 @@ treemap_drawn() {
     [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
 }
 
+# Wine's desktop process keeps the X display it was started with, and every window is made
+# through it: the prefix's wine session is restarted here, on this test's own server.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wine cmd /c exit >/dev/null 2>&1 || true
+
 echo "== with no window system the program says why on its error output and fails"
 set +e
 env -u DISPLAY wine "$exe" "$(winepath -w "$data")" >"$work/no-display.out" 2>"$work/no-display.err"
