@@ -15,17 +15,17 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg), cores: $(nproc)"
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 90 220); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        sleep 1
-        if kill -0 "$xvfb_pid" 2>/dev/null; then
-            export DISPLAY=":$n"
-            break
-        fi
-        xvfb_pid=""
+    # The server picks a free display itself and writes its number.
+    display_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$display_file" ] && break
+        sleep 0.2
     done
+    [ -s "$display_file" ] || { echo "no X server could be started"; exit 1; }
+    export DISPLAY=":$(cat "$display_file")"
+    rm -f "$display_file"
 fi
 for round in $(seq "$rounds"); do
     echo "== round $round, kept as a picture"

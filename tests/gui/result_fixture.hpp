@@ -13,6 +13,18 @@
 #include "headless.hpp"
 #include "views/result_area.hpp"
 
+// `n` sizes falling from 2^40 by a `1/divisor` share each step: over several orders of
+// magnitude, so a treemap gets tiles large enough for labels and a crowd thinner than a pixel.
+inline std::vector<std::uint64_t> spread_sizes(std::size_t n, std::uint64_t divisor) {
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t s = 1ull << 40;
+    for (std::size_t i = 0; i < n; ++i) {
+        sizes.push_back(s);
+        s = s - s / divisor - 1;
+    }
+    return sizes;
+}
+
 // A small scanned tree and the frame-loop state around the result area.
 struct ResultFixture {
     tarvok::FileNode root;

@@ -16,16 +16,6 @@ namespace {
 
 using namespace tarvok::gui;
 
-std::vector<std::uint64_t> spread_sizes(std::size_t n) {
-    std::vector<std::uint64_t> sizes;
-    std::uint64_t s = 1ull << 40;
-    for (std::size_t i = 0; i < n; ++i) {
-        sizes.push_back(s);
-        s = s - s / 500 - 1;
-    }
-    return sizes;
-}
-
 // A draw list as a window with vertex offsets would start it, clipped to `area`.
 void start_list(ImDrawList& dl, const ImRect& area) {
     dl._ResetForNewFrame();
@@ -81,7 +71,7 @@ std::vector<DrawnVertex> replayed(const TileRecording& recording, const TileBrus
 // order draws, with the selected one (or none) in its place.
 TEST(TileRecording, ReplaysExactlyWhatPaintingEachTileDraws) {
     HeadlessUi ui;
-    ResultFixture f(spread_sizes(7000), {1, 2, 50, 3000});
+    ResultFixture f(spread_sizes(7000, 500), {1, 2, 50, 3000});
     ui.frame([&] {
         const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
         const PaintSetting setting = setting_for(area);
@@ -112,8 +102,8 @@ TEST(TileRecording, ReplaysExactlyWhatPaintingEachTileDraws) {
 // smaller, it must replay exactly what a fresh one does.
 TEST(TileRecording, ClearedRecordingMatchesAFreshOne) {
     HeadlessUi ui;
-    ResultFixture large(spread_sizes(9000), {0, 7});
-    ResultFixture small(spread_sizes(600), {2});
+    ResultFixture large(spread_sizes(9000, 500), {0, 7});
+    ResultFixture small(spread_sizes(600, 500), {2});
     ui.frame([&] {
         const ImRect wide(ImVec2(20, 30), ImVec2(620, 680));
         const ImRect narrow(ImVec2(10, 10), ImVec2(300, 200));
@@ -143,7 +133,7 @@ TEST(TileRecording, ClearedRecordingMatchesAFreshOne) {
 // The grid answers "which tiles come within this distance of a region" exactly as checking
 // every tile would, for regions anywhere, tiny tiles included.
 TEST(TileGrid, NearFindsExactlyTheTilesWithinReach) {
-    ResultFixture f(spread_sizes(3000));
+    ResultFixture f(spread_sizes(3000, 500));
     const ImRect area(ImVec2(700, 150), ImVec2(983, 640));
     const TreemapGeometry g = lay_out_treemap(as_span(f.root.children), area);
     std::mt19937 rng(5);

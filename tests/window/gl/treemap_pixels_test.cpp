@@ -169,16 +169,6 @@ std::string describe_difference(const std::vector<std::uint32_t>& a,
     return std::to_string(count) + " pixels differ" + first;
 }
 
-std::vector<std::uint64_t> spread_sizes(std::size_t n) {
-    std::vector<std::uint64_t> sizes;
-    std::uint64_t s = 1ull << 40;
-    for (std::size_t i = 0; i < n; ++i) {
-        sizes.push_back(s);
-        s = s - s / 300 - 1;
-    }
-    return sizes;
-}
-
 TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
@@ -189,8 +179,8 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
         GlContext::use_scale(scale);
         const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
         // Large tiles with labels, a crowd of tiles thinner than a pixel, some directories.
-        ResultFixture direct(spread_sizes(4000), {0, 3, 10, 200});
-        ResultFixture kept(spread_sizes(4000), {0, 3, 10, 200});
+        ResultFixture direct(spread_sizes(4000, 300), {0, 3, 10, 200});
+        ResultFixture kept(spread_sizes(4000, 300), {0, 3, 10, 200});
         kept.image = &image;
         drawn(direct, image, target);
         const std::size_t tiles = direct.cache.treemap.tiles().size();
