@@ -1,6 +1,7 @@
 #include "dir_listing.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "utf8.hpp"
 
@@ -62,10 +63,18 @@ void DirJob::add_entry(std::string_view entry_name, EntryKind kind, std::uint64_
     if (!lossy_names && !is_valid_utf8(entry_name)) lossy_names = true;
 }
 
-void DirJob::release_listing() {
-    std::string().swap(names);
-    std::vector<DirEntry>().swap(entries);
-    std::vector<std::shared_ptr<DirJob>>().swap(subdirs);
+ListingStorage DirJob::give_up_listing() {
+    ListingStorage storage{std::move(names), std::move(entries), std::move(subdirs)};
+    storage.names.clear();
+    storage.entries.clear();
+    storage.subdirs.clear();
+    return storage;
+}
+
+void DirJob::reuse(ListingStorage&& storage) {
+    names = std::move(storage.names);
+    entries = std::move(storage.entries);
+    subdirs = std::move(storage.subdirs);
 }
 
 void list_directory(DirJob& job, std::vector<char>& buffer) {
@@ -77,7 +86,8 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
         job.handle.reset();
         return;
     }
-    job.chunk_done = std::make_unique<std::atomic<bool>[]>(job.chunk_count);
+    if (job.chunk_count > 1)
+        job.later_chunks_done = std::make_unique<WaitFlag[]>(job.chunk_count - 1);
     job.chunks_left.store(job.chunk_count, std::memory_order_relaxed);
 }
 

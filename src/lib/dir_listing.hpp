@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flag_wait.hpp"
+
 namespace tarvok {
 
 // An open directory, closed by its last holder: the listing that reads its entries' metadata
@@ -35,6 +37,17 @@ struct DirEntry {
 // directory and the consumer can start on its first entries before the last are read.
 inline constexpr std::size_t CHUNK_ENTRIES = 256;
 
+struct DirJob;
+
+// The storage of one listing, handed from a directory the consumer is done with to the next one
+// listed: most directories then allocate nothing for it, and the thread building the tree does
+// not free, one block at a time, what the pool's threads allocated.
+struct ListingStorage {
+    std::string names;
+    std::vector<DirEntry> entries;
+    std::vector<std::shared_ptr<DirJob>> subdirs;
+};
+
 // One directory of a walk: how to open it, and its listing once read. The listing (names,
 // entries, subdirs) is written by the thread that claims it before `listed` is raised; each
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
@@ -50,12 +63,16 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same
 
     std::size_t chunk_count = 0;
-    std::unique_ptr<std::atomic<bool>[]> chunk_done;
+    WaitFlag first_chunk_done;  // most directories have one chunk: it needs no allocation
+    std::unique_ptr<WaitFlag[]> later_chunks_done;
     std::atomic<std::size_t> next_chunk{0};
     std::atomic<std::size_t> chunks_left{0};
     std::atomic<bool> claimed{false};
-    std::atomic<bool> listed{false};
+    WaitFlag listed;
 
+    [[nodiscard]] WaitFlag& chunk_done(std::size_t chunk) {
+        return chunk == 0 ? first_chunk_done : later_chunks_done[chunk - 1];
+    }
     [[nodiscard]] std::string_view entry_name(const DirEntry& e) const {
         return {names.data() + e.name_offset, e.name_length};
     }
@@ -64,8 +81,10 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     // Adds an entry the listing found, unless it is hidden; `value` as in DirEntry, for a
     // listing that gives lengths with the names.
     void add_entry(std::string_view entry_name, EntryKind kind, std::uint64_t value = 0);
-    // Frees the listing once the consumer is done with it.
-    void release_listing();
+    // Moves the listing out once the consumer is done with it, emptied but keeping its room.
+    [[nodiscard]] ListingStorage give_up_listing();
+    // Lists into storage another directory gave up.
+    void reuse(ListingStorage&& storage);
 };
 
 // Opens the directory, reads every name (hidden ones skipped before any metadata call), sorts

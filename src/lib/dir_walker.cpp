@@ -4,12 +4,15 @@
 #include <system_error>
 #include <utility>
 
-#include "flag_wait.hpp"
-
 namespace tarvok {
 namespace {
 
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
+// Spare listings are few, since the consumer gives them back about as fast as the pool takes
+// them; the bounds keep a run of wide directories from holding on to their room.
+constexpr std::size_t MAX_SPARES = 16;
+constexpr std::size_t MAX_SPARE_ENTRIES = 1024;
+constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
 
 }  // namespace
 
@@ -48,23 +51,40 @@ void DirWalker::run_worker() {
             task = std::move(tasks_.back());
             tasks_.pop_back();
         }
-        if (!task.list) {
-            help(*task.job, scratch);
-        } else if (!task.job->claimed.exchange(true, std::memory_order_acq_rel)) {
-            list(*task.job, scratch);
-            while (help(*task.job, scratch)) {
-            }
+        run(task, scratch);
+    }
+}
+
+bool DirWalker::run_waiting_task() {
+    Task task;
+    {
+        const std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return false;
+        task = std::move(tasks_.back());
+        tasks_.pop_back();
+    }
+    run(task, consumer_scratch_);
+    return true;
+}
+
+void DirWalker::run(Task& task, Scratch& scratch) {
+    if (!task.list) {
+        help(*task.job, scratch);
+    } else if (!task.job->claimed.exchange(true, std::memory_order_acq_rel)) {
+        list(*task.job, scratch);
+        while (help(*task.job, scratch)) {
         }
     }
 }
 
 void DirWalker::list(DirJob& job, Scratch& scratch) {
+    job.reuse(take_spare());
     list_directory(job, scratch.buffer);
     if (job.chunk_count > 1) {
         scratch.tasks.assign(job.chunk_count - 1, Task{job.shared_from_this(), false});
         push(scratch.tasks);
     }
-    raise_and_wake(job.listed);
+    job.listed.raise();
 }
 
 bool DirWalker::help(DirJob& job, Scratch& scratch) {
@@ -77,7 +97,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
         scratch.tasks.push_back({std::move(*it), true});
     push(scratch.tasks);
-    raise_and_wake(job.chunk_done[chunk]);
+    job.chunk_done(chunk).raise();
     if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
     return true;
 }
@@ -102,13 +122,33 @@ void DirWalker::await_listing(DirJob& job) {
         list(job, consumer_scratch_);
         return;
     }
-    wait_until_raised(job.listed);
+    while (!job.listed.is_raised()) {
+        if (!run_waiting_task()) job.listed.wait();
+    }
 }
 
 void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
-    while (!job.chunk_done[chunk].load(std::memory_order_acquire)) {
-        if (!help(job, consumer_scratch_)) wait_until_raised(job.chunk_done[chunk]);
+    while (!job.chunk_done(chunk).is_raised()) {
+        if (!help(job, consumer_scratch_) && !run_waiting_task()) job.chunk_done(chunk).wait();
     }
+}
+
+void DirWalker::recycle(DirJob& job) {
+    ListingStorage storage = job.give_up_listing();
+    const bool small = storage.entries.capacity() <= MAX_SPARE_ENTRIES &&
+                       storage.subdirs.capacity() <= MAX_SPARE_ENTRIES &&
+                       storage.names.capacity() <= MAX_SPARE_NAME_BYTES;
+    if (!small) return;
+    const std::lock_guard lock(spares_mutex_);
+    if (spares_.size() < MAX_SPARES) spares_.push_back(std::move(storage));
+}
+
+ListingStorage DirWalker::take_spare() {
+    const std::lock_guard lock(spares_mutex_);
+    if (spares_.empty()) return {};
+    ListingStorage storage = std::move(spares_.back());
+    spares_.pop_back();
+    return storage;
 }
 
 }  // namespace tarvok

@@ -16,6 +16,8 @@ namespace tarvok {
 // that the pool runs just ahead of a consumer that takes the tree in pre-order. The consumer is
 // not a pool thread: when what it needs next has not been started it does the work itself, so
 // it never waits on a pool that is busy elsewhere, and a walk with no pool threads still ends.
+// While what it needs is in another thread's hands it takes tasks from the pool's stack: it
+// sleeps only when there are none, since each sleep and wake costs more than a small directory.
 class DirWalker {
 public:
     DirWalker(std::string_view root_path, unsigned threads);
@@ -29,6 +31,8 @@ public:
     void await_listing(DirJob& job);
     // Blocks until the metadata of chunk `chunk` of a listed `job` is read.
     void await_chunk(DirJob& job, std::size_t chunk);
+    // Takes back the listing of a directory the consumer is done with, for another to reuse.
+    void recycle(DirJob& job);
 
 private:
     struct Task {
@@ -43,14 +47,20 @@ private:
     };
 
     void run_worker();
+    // Runs the task on top of the stack on the consumer's thread; false when there is none.
+    bool run_waiting_task();
+    void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
     bool help(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
+    ListingStorage take_spare();
 
     std::mutex mutex_;  // guards tasks_ and stopping_
     std::condition_variable wake_;
     std::vector<Task> tasks_;
     bool stopping_ = false;
+    std::mutex spares_mutex_;  // guards spares_
+    std::vector<ListingStorage> spares_;
     std::shared_ptr<DirJob> root_;
     Scratch consumer_scratch_;
     std::vector<std::thread> threads_;

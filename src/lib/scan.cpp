@@ -71,6 +71,11 @@ private:
     std::uint64_t entries_ = 0;
     bool path_pending_ = false;   // an entry was taken since the last publication
     std::size_t last_depth_ = 0;  // stack depth at the last entry taken
+    // The last entry of the directory left last, when not yet published: the walk's final
+    // entry once it ends. Kept in parts, since most are overtaken before anyone reads them.
+    DirPath last_directory_;
+    std::string last_raw_name_;
+    bool last_pending_ = false;
     bool all_settled_ = true;
 };
 
@@ -86,6 +91,7 @@ void TreeBuild::run() {
         if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
         take(top, top.job->entries[i]);
     }
+    if (last_pending_) publish(join_path(last_directory_.text(), to_utf8_lossy(last_raw_name_)));
 }
 
 void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
@@ -107,11 +113,13 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
 void TreeBuild::leave() {
     Frame& frame = stack_.back();
     if (path_pending_ && last_depth_ == stack_.size()) {
-        const std::string_view raw = frame.job->entry_name(frame.job->entries.back());
-        publish(join_path(frame.node->children.directory_path(), to_utf8_lossy(raw)));
+        last_directory_ = frame.node->children.directory();
+        last_raw_name_.assign(frame.job->entry_name(frame.job->entries.back()));
+        last_pending_ = true;
+        path_pending_ = false;
     }
     if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
-    frame.job->release_listing();
+    walker_.recycle(*frame.job);
     settle(frame);
     stack_.pop_back();
     if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
@@ -184,6 +192,7 @@ void TreeBuild::note_entry(const Frame& frame, std::string_view name) {
 
 void TreeBuild::publish(std::string path) {
     path_pending_ = false;
+    last_pending_ = false;
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }
@@ -196,9 +205,12 @@ void TreeBuild::record_failure(std::string_view raw_name, int error, bool with_p
     result_.skipped_entries.push_back(std::move(skipped));
 }
 
+// The thread that builds the tree also walks whenever it would otherwise wait, so the pool is
+// one thread short of the walkers asked for.
 unsigned pool_size(const ScanOptions& options) {
-    if (options.threads != 0) return options.threads;
-    return std::max(1u, std::thread::hardware_concurrency());
+    const unsigned walkers =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    return walkers - 1;
 }
 
 }  // namespace

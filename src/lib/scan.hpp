@@ -37,7 +37,8 @@ struct ScanError {
 };
 
 struct ScanOptions {
-    unsigned threads = 0;  // 0: one per logical processor
+    // Threads that walk, the one building the tree among them; 0: one per logical processor.
+    unsigned threads = 0;
 };
 
 // Walks `root_path` in parallel and returns the measured tree, ordered largest first.
