@@ -200,10 +200,6 @@ std::string ChildList::directory_path() const {
     return block_ ? block_->directory.text() : std::string();
 }
 
-DirPath ChildList::directory() const {
-    return block_ ? block_->directory : DirPath();
-}
-
 ChildList::Watch ChildList::watch() const {
     Watch watch;
     if (block_ == nullptr) return watch;

@@ -102,6 +102,7 @@ void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJ
         if (entry.kind != EntryKind::Dir) continue;
         auto child = std::make_shared<DirJob>();
         child->name = std::string(job.entry_name(entry));
+        child->path = job.path.child(job.lossy_names ? to_utf8_lossy(child->name) : child->name);
         child->parent = job.handle;
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dir_path.hpp"
 #include "flag_wait.hpp"
 
 namespace tarvok {
@@ -53,6 +54,7 @@ struct ListingStorage {
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
 struct DirJob : std::enable_shared_from_this<DirJob> {
     std::string name;                   // raw bytes; for the root, the whole root path
+    DirPath path;                       // as text, as the tree shows it
     std::shared_ptr<DirHandle> parent;  // null for the root; dropped once this one is open
 
     std::shared_ptr<DirHandle> handle;  // dropped when the last chunk is done

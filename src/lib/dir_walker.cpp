@@ -1,8 +1,11 @@
 #include "dir_walker.hpp"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "utf8.hpp"
 
 namespace tarvok {
 namespace {
@@ -13,14 +16,18 @@ constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 constexpr std::size_t MAX_SPARES = 16;
 constexpr std::size_t MAX_SPARE_ENTRIES = 1024;
 constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
+// The window reads the current path once per frame; making it for every entry would cost more
+// than the user can see.
+constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
 
 }  // namespace
 
-DirWalker::DirWalker(std::string_view root_path, unsigned threads)
-    : root_(std::make_shared<DirJob>()) {
+DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress)
+    : progress_(progress), root_(std::make_shared<DirJob>()) {
     consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
     system_listing::allow_many_handles();
     root_->name = std::string(root_path);
+    root_->path = DirPath::whole(root_path);
     for (unsigned i = 0; i < threads; ++i) {
         try {
             threads_.emplace_back([this] { run_worker(); });
@@ -92,6 +99,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     if (chunk >= job.chunk_count) return false;
     scratch.found.clear();
     stat_chunk(job, chunk, scratch.found);
+    report(job, chunk);
     scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
@@ -131,6 +139,25 @@ void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
     while (!job.chunk_done(chunk).is_raised()) {
         if (!help(job, consumer_scratch_) && !run_waiting_task()) job.chunk_done(chunk).wait();
     }
+}
+
+// The threads that read report what they read, not the thread building the tree: the count and
+// the path then keep moving while that thread is held up in a listing of its own.
+void DirWalker::report(const DirJob& job, std::size_t chunk) {
+    const std::size_t begin = chunk * CHUNK_ENTRIES;
+    const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
+    std::uint64_t files = 0;
+    for (std::size_t i = begin; i < end; ++i) files += job.entries[i].kind == EntryKind::File;
+    progress_.files_scanned.fetch_add(files, std::memory_order_relaxed);
+    const std::uint64_t before = entries_read_.fetch_add(end - begin, std::memory_order_relaxed);
+    if (before != 0 &&
+        before / PATH_PUBLISH_INTERVAL == (before + end - begin) / PATH_PUBLISH_INTERVAL)
+        return;
+    const std::string_view raw = job.entry_name(job.entries[end - 1]);
+    std::string path =
+        join_path(job.path.text(), job.lossy_names ? to_utf8_lossy(raw) : std::string(raw));
+    const std::lock_guard lock(progress_.current_path_mutex);
+    progress_.current_path = std::move(path);
 }
 
 void DirWalker::recycle(DirJob& job) {

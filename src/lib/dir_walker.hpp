@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dir_listing.hpp"
+#include "scan.hpp"
 
 namespace tarvok {
 
@@ -20,7 +21,8 @@ namespace tarvok {
 // sleeps only when there are none, since each sleep and wake costs more than a small directory.
 class DirWalker {
 public:
-    DirWalker(std::string_view root_path, unsigned threads);
+    // Every thread that reads metadata reports it in `progress`.
+    DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress);
     DirWalker(const DirWalker&) = delete;
     DirWalker& operator=(const DirWalker&) = delete;
     ~DirWalker();
@@ -53,12 +55,15 @@ private:
     void list(DirJob& job, Scratch& scratch);
     bool help(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
+    void report(const DirJob& job, std::size_t chunk);
     ListingStorage take_spare();
 
     std::mutex mutex_;  // guards tasks_ and stopping_
     std::condition_variable wake_;
     std::vector<Task> tasks_;
     bool stopping_ = false;
+    ScanProgress& progress_;
+    std::atomic<std::uint64_t> entries_read_{0};
     std::mutex spares_mutex_;  // guards spares_
     std::vector<ListingStorage> spares_;
     std::shared_ptr<DirJob> root_;

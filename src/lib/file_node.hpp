@@ -78,8 +78,6 @@ public:
 
     // The full path of the directory these are the children of, when it is known.
     [[nodiscard]] std::string directory_path() const;
-    // The same, still in parts: taking it shares them and builds no text.
-    [[nodiscard]] DirPath directory() const;
 
     // True when both lists are the very same shared storage (used by caches to recognise an
     // unchanged directory without comparing contents).

@@ -12,10 +12,6 @@
 namespace tarvok {
 namespace {
 
-// The window reads the current path once per frame; copying it for every entry would cost more
-// than the user can see.
-constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
-
 struct Frame {
     std::shared_ptr<DirJob> job;
     FileNode* node = nullptr;  // in its parent's list, which does not change while this is read
@@ -56,8 +52,7 @@ private:
     void settle(Frame& frame);
     void take(Frame& frame, const DirEntry& entry);
     FileNode& add_entry(Frame& frame, std::string_view name, bool is_dir, std::uint64_t size);
-    void note_entry(const Frame& frame, std::string_view name);
-    void publish(std::string path);
+    void publish_last_entry();
     void record_failure(std::string_view raw_name, int error, bool with_path);
 
     DirWalker& walker_;
@@ -67,15 +62,12 @@ private:
     std::vector<Frame> stack_;
     BlockArena* arena_;
     ChildList::SortScratch sort_scratch_;
-    std::uint64_t files_ = 0;
-    std::uint64_t entries_ = 0;
-    bool path_pending_ = false;   // an entry was taken since the last publication
-    std::size_t last_depth_ = 0;  // stack depth at the last entry taken
-    // The last entry of the directory left last, when not yet published: the walk's final
-    // entry once it ends. Kept in parts, since most are overtaken before anyone reads them.
+    // The walk's last entry, for the current path it ends on: the stack depth of the latest
+    // entry taken (0 once the directory holding it is left), and the last entry of the
+    // directory left last. Kept in parts, since each is overtaken before anyone reads it.
+    std::size_t last_depth_ = 0;
     DirPath last_directory_;
     std::string last_raw_name_;
-    bool last_pending_ = false;
     bool all_settled_ = true;
 };
 
@@ -91,7 +83,7 @@ void TreeBuild::run() {
         if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
         take(top, top.job->entries[i]);
     }
-    if (last_pending_) publish(join_path(last_directory_.text(), to_utf8_lossy(last_raw_name_)));
+    publish_last_entry();
 }
 
 void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
@@ -106,17 +98,16 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     // The listing's names, each with its terminator, take as many bytes as the list needs for
     // them unless some are long or must be made text.
     list.reserve(job->entries.size(), job->names.size(), arena_);
-    if (!list.has_directory()) list.set_directory(node.path());
+    if (!list.has_directory()) list.set_directory(job->path);
     stack_.push_back({std::move(job), &node, 0, raw_path_.size(), append_only});
 }
 
 void TreeBuild::leave() {
     Frame& frame = stack_.back();
-    if (path_pending_ && last_depth_ == stack_.size()) {
-        last_directory_ = frame.node->children.directory();
+    if (last_depth_ == stack_.size()) {
+        last_directory_ = frame.job->path;
         last_raw_name_.assign(frame.job->entry_name(frame.job->entries.back()));
-        last_pending_ = true;
-        path_pending_ = false;
+        last_depth_ = 0;
     }
     if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
     walker_.recycle(*frame.job);
@@ -130,7 +121,7 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
     std::string converted;
     if (frame.job->lossy_names) converted = to_utf8_lossy(raw);
     const std::string_view name = frame.job->lossy_names ? std::string_view(converted) : raw;
-    note_entry(frame, name);
+    last_depth_ = stack_.size();
     switch (entry.kind) {
         case EntryKind::Failed:
             record_failure(raw, static_cast<int>(entry.value), true);
@@ -146,8 +137,6 @@ void TreeBuild::take(Frame& frame, const DirEntry& entry) {
             return;
         }
         default:
-            ++files_;
-            progress_.files_scanned.store(files_, std::memory_order_relaxed);
             add_entry(frame, name, false, entry.value);
     }
 }
@@ -181,18 +170,11 @@ FileNode& TreeBuild::add_entry(Frame& frame, std::string_view name, bool is_dir,
     return child;
 }
 
-void TreeBuild::note_entry(const Frame& frame, std::string_view name) {
-    last_depth_ = stack_.size();
-    if (entries_++ % PATH_PUBLISH_INTERVAL == 0) {
-        publish(join_path(frame.node->children.directory_path(), name));
-    } else {
-        path_pending_ = true;
-    }
-}
-
-void TreeBuild::publish(std::string path) {
-    path_pending_ = false;
-    last_pending_ = false;
+// The walkers show paths as they read them; once the walk is over the screen is left on its last
+// entry in walk order.
+void TreeBuild::publish_last_entry() {
+    if (!last_directory_.known()) return;
+    std::string path = join_path(last_directory_.text(), to_utf8_lossy(last_raw_name_));
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }
@@ -220,7 +202,7 @@ Expected<ScanResult, ScanError> scan_directory(std::string_view root_path, ScanP
     ScanResult result{make_root(root_path), {}};
     bool settled = false;
     {
-        DirWalker walker(root_path, pool_size(options));
+        DirWalker walker(root_path, pool_size(options), progress);
         TreeBuild build(walker, progress, result, root_path);
         build.run();
         settled = build.all_settled();
