@@ -23,13 +23,6 @@ find_result_regions() {
     DETAILS="$(widget_geometry details_panel)"
     TREEMAP="$(widget_geometry treemap_area)"
 }
-# The location bar's row across the window.
-location_bar() {
-    local r
-    r="$(widget_rect location)" || return 1
-    set -- $r
-    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
-}
 
 # The region GEOMETRY has stopped changing: two looks 2 seconds apart are the same. Frames of
 # this tree take about a second under a software renderer, and input reaches the program once

@@ -8,6 +8,7 @@
 # label: a button by its words ("Start Scan", without its icon), "row N" for the Name cell of
 # row N of the table, "tile N" for the treemap tile of entry N, the panels by their ids.
 mkdir -p "$artifacts"
+window_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"  # this file's folder
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
@@ -185,9 +186,10 @@ shot() {
         "$artifacts/$1.png"
 }
 
+# Closes the window and expects the program to exit with 0 within SECONDS (default 15).
 close_and_expect_success() {
-    python3 "$here/close_window.py" "$main_window"
-    wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
+    python3 "$window_tests/close_window.py" "$main_window"
+    wait_for "${1:-15}" bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
     set +e
     wait "$app_pid"
     local rc=$?
@@ -218,4 +220,12 @@ region_differs() {
     shot region-now "$geometry"
     [ "$(compare -metric AE "$artifacts/region-before.png" "$artifacts/region-now.png" null: 2>&1 |
         cut -d' ' -f1)" != "0" ]
+}
+
+# The location bar's row across the window: the location text, and Go Up once there is a parent.
+location_bar() {
+    local r
+    r="$(widget_rect location)" || fail "no location bar"
+    set -- $r
+    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
 }

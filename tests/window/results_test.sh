@@ -40,13 +40,6 @@ CSV
 export_file="$fixture/tarvok-scan-export.csv"
 
 WHOLE="1000x700+0+0"
-# The location bar's row across the window: the location text, and Go Up once there is a parent.
-location_bar() {
-    local r
-    r="$(widget_rect location)" || fail "no location bar"
-    set -- $r
-    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
-}
 DETAILS=""  # known once the result is on screen
 
 treemap_drawn() {

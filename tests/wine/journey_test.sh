@@ -63,12 +63,6 @@ launch_under_wine() {
 }
 
 WHOLE="1000x700+0+0"
-location_bar() {
-    local r
-    r="$(widget_rect location)" || fail "no location bar"
-    set -- $r
-    echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
-}
 treemap_drawn() {
     shows treemap_area || return 1
     # shellcheck disable=SC2046
@@ -131,20 +125,8 @@ tr '\\' / <"$export_file" | cmp "$expected" - || {
 click_widget OK
 rest_pointer
 
-# Closing ends the process at once, whatever its threads are doing.
-close_and_expect_prompt_exit() {
-    python3 "$here/../window/close_window.py" "$main_window"
-    wait_for 5 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "program did not exit on close"
-    set +e
-    wait "$app_pid"
-    local rc=$?
-    set -e
-    app_pid=""
-    [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
-}
-
 echo "== closing the window ends the program"
-close_and_expect_prompt_exit
+close_and_expect_success 5  # closing ends the process at once, whatever its threads do
 
 echo "== closing the window during a scan ends the program too"
 python3 "$here/../../scripts/make-bench-tree.py" "$work/many" 60000 >/dev/null
@@ -153,5 +135,5 @@ start_scan
 sleep 1
 shows treemap_area && fail "the scan ended before the window could be closed during it"
 shot wine-scanning "$WHOLE"
-close_and_expect_prompt_exit
+close_and_expect_success 5
 echo "PASS"
