@@ -271,8 +271,10 @@ void ChildList::Editor::sort_by_size(SortScratch& scratch) const {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
     // Each cycle of the permutation moves through one spare node; a done place points to itself.
+    bool moved = false;
     for (std::uint32_t start = 0; start < n; ++start) {
         if (order[start].second == start) continue;
+        moved = true;
         FileNode spare;
         relocate(spare, nodes[start]);
         std::uint32_t to = start;
@@ -286,7 +288,7 @@ void ChildList::Editor::sort_by_size(SortScratch& scratch) const {
             to = from;
         }
     }
-    lay_out_names(*list_->block_, scratch.names);
+    if (moved) lay_out_names(*list_->block_, scratch.names);
 }
 
 // Rewrites the names kept in `block` in the order of its nodes: whoever reads a list in order,

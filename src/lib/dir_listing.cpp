@@ -1,6 +1,8 @@
 #include "dir_listing.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "utf8.hpp"
@@ -16,10 +18,12 @@ bool is_hidden(std::string_view name) {
 // these compares the names' first 8 bytes as unsigned bytes, and a name can hold no zero byte.
 std::uint64_t prefix_of(std::string_view name) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-        prefix = prefix << 8 | byte;
+    if (name.size() >= sizeof prefix) {
+        std::memcpy(&prefix, name.data(), sizeof prefix);
+    } else {
+        std::memcpy(&prefix, name.data(), name.size());
     }
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
     return prefix;
 }
 
@@ -60,7 +64,6 @@ void DirJob::add_entry(std::string_view entry_name, EntryKind kind, std::uint64_
     names.append(entry_name);
     names.push_back('\0');
     entries.push_back(entry);
-    if (!lossy_names && !is_valid_utf8(entry_name)) lossy_names = true;
 }
 
 ListingStorage DirJob::give_up_listing() {
@@ -77,18 +80,35 @@ void DirJob::reuse(ListingStorage&& storage) {
     subdirs = std::move(storage.subdirs);
 }
 
+void DirJob::release_handle() {
+    if (handle_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) handle.close();
+}
+
 void list_directory(DirJob& job, std::vector<char>& buffer) {
     system_listing::read_entries(job, buffer);
-    job.parent.reset();
+    // One pass over every name at once: the terminators between them are valid on their own,
+    // so the whole is valid exactly when each name is.
+    job.lossy_names = !is_valid_utf8(job.names);
+    if (const std::shared_ptr<DirJob>& parent = job.parent) {
+        // Only a directory with entries has its path asked for, and about half have none.
+        if (!job.entries.empty()) {
+            job.path = parent->lossy_names ? parent->path.child(to_utf8_lossy(job.name))
+                                           : parent->path.child(job.name);
+        }
+        job.name = {};
+        parent->release_handle();
+        job.parent.reset();
+    }
     sort_and_number(job);
     job.chunk_count = (job.entries.size() + CHUNK_ENTRIES - 1) / CHUNK_ENTRIES;
     if (job.chunk_count == 0) {
-        job.handle.reset();
+        job.handle.close();
         return;
     }
     if (job.chunk_count > 1)
         job.later_chunks_done = std::make_unique<WaitFlag[]>(job.chunk_count - 1);
     job.chunks_left.store(job.chunk_count, std::memory_order_relaxed);
+    job.handle_uses.store(1, std::memory_order_relaxed);
 }
 
 void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found) {
@@ -101,9 +121,9 @@ void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJ
         }
         if (entry.kind != EntryKind::Dir) continue;
         auto child = std::make_shared<DirJob>();
-        child->name = std::string(job.entry_name(entry));
-        child->path = job.path.child(job.lossy_names ? to_utf8_lossy(child->name) : child->name);
-        child->parent = job.handle;
+        child->name = job.entry_name(entry);
+        child->parent = job.shared_from_this();
+        job.handle_uses.fetch_add(1, std::memory_order_relaxed);
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));
     }

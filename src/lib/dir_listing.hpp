@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dir_handle.hpp"
 #include "dir_path.hpp"
 #include "flag_wait.hpp"
 
 namespace tarvok {
-
-// An open directory, closed by its last holder: the listing that reads its entries' metadata
-// and every subdirectory not yet opened from it. What it holds is the system's business.
-class DirHandle;
 
 enum class EntryKind : std::uint8_t {
     NeedsStat,  // a non-directory whose length is still to be read
@@ -52,13 +49,21 @@ struct ListingStorage {
 // One directory of a walk: how to open it, and its listing once read. The listing (names,
 // entries, subdirs) is written by the thread that claims it before `listed` is raised; each
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
+//
+// A subdirectory holds its parent until it is open, for the parent's handle and for its own
+// name, which stays in the parent's listing. The parent holds its subdirectories in `subdirs`
+// too; every directory of a walk is listed before the walk ends, which undoes each such pair.
 struct DirJob : std::enable_shared_from_this<DirJob> {
-    std::string name;                   // raw bytes; for the root, the whole root path
-    DirPath path;                       // as text, as the tree shows it
-    std::shared_ptr<DirHandle> parent;  // null for the root; dropped once this one is open
+    // Raw bytes followed by a NUL, until this one is open; for the root, the whole root path.
+    std::string_view name;
+    DirPath path;                    // as text, as the tree shows it; only once it has entries
+    std::shared_ptr<DirJob> parent;  // null for the root; dropped once this one is open
 
-    std::shared_ptr<DirHandle> handle;  // dropped when the last chunk is done
-    std::string names;                  // raw names, each followed by a NUL
+    // Open while the listing reads metadata or a subdirectory remains to be opened: one use for
+    // the chunks together and one for each such subdirectory, the last to finish closes it.
+    DirHandle handle;
+    std::atomic<std::uint32_t> handle_uses{0};
+    std::string names;  // raw names, each followed by a NUL
     std::vector<DirEntry> entries;
     std::vector<std::shared_ptr<DirJob>> subdirs;
     int read_error = 0;        // error number of a failed read after the directory was opened
@@ -87,6 +92,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     [[nodiscard]] ListingStorage give_up_listing();
     // Lists into storage another directory gave up.
     void reuse(ListingStorage&& storage);
+    // Ends one use of the handle (see `handle_uses`).
+    void release_handle();
 };
 
 // Opens the directory, reads every name (hidden ones skipped before any metadata call), sorts
@@ -100,9 +107,8 @@ void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJ
 // What each system provides (dir_listing_<system>.cpp).
 namespace system_listing {
 
-// Opens `job`'s directory and adds every entry with the kind the listing tells; keeps the
-// handle in `job.handle` while metadata remains to be read. A directory that cannot be opened
-// is left without entries.
+// Opens `job`'s directory into `job.handle` and adds every entry with the kind the listing
+// tells. A directory that cannot be opened is left without entries and with no handle.
 void read_entries(DirJob& job, std::vector<char>& buffer);
 // Reads the metadata of an entry of kind NeedsStat or Unknown, through the job's handle.
 void read_metadata(const DirJob& job, DirEntry& entry);

@@ -6,38 +6,28 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <cstddef>
 #include <thread>
 
 #include "dir_listing.hpp"
 
 namespace tarvok {
 
-class DirHandle {
-public:
-    explicit DirHandle(int fd) : fd_(fd) {}
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    ~DirHandle() { ::close(fd_); }
-    [[nodiscard]] int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 namespace {
 
 constexpr int OPEN_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int OPEN_RETRIES = 1000;
+// A record's fixed part, a name of one byte and its terminator, rounded up to 8 bytes.
+constexpr std::size_t MIN_RECORD = (offsetof(dirent64, d_name) + 2 + 7) / 8 * 8;
 
 // Subdirectories are opened relative to their parent's handle, so paths of any length work and
 // a link put in a directory's place is never followed. The root is the user's own choice and
 // is followed like any path they type.
 int open_dir(const DirJob& job) {
     for (int attempt = 0;; ++attempt) {
-        const int fd = job.parent
-                           ? ::openat(job.parent->fd(), job.name.c_str(), OPEN_FLAGS | O_NOFOLLOW)
-                           : ::open(job.name.c_str(), OPEN_FLAGS);
+        const int fd =
+            job.parent ? ::openat(job.parent->handle.fd(), job.name.data(), OPEN_FLAGS | O_NOFOLLOW)
+                       : ::open(job.name.data(), OPEN_FLAGS);
         if (fd >= 0) return fd;
         const int error = errno;
         const bool out_of_handles = error == EMFILE || error == ENFILE;
@@ -60,7 +50,7 @@ namespace system_listing {
 void read_entries(DirJob& job, std::vector<char>& buffer) {
     const int fd = open_dir(job);
     if (fd < 0) return;  // cannot be listed: the directory simply stays empty
-    job.handle = std::make_shared<DirHandle>(fd);
+    job.handle.adopt(fd);
     while (true) {
         const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
         if (got == 0) return;
@@ -69,29 +59,22 @@ void read_entries(DirJob& job, std::vector<char>& buffer) {
             job.read_error = errno;
             return;
         }
-        const auto records = [&](auto&& each) {
-            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-                const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + at);
-                at += record->d_reclen;
-                each(*record);
-            }
-        };
-        std::size_t count = 0;
-        std::size_t name_bytes = 0;
-        records([&](const dirent64& record) {
-            ++count;
-            name_bytes += std::strlen(record.d_name);
-        });
-        job.reserve(count, name_bytes);
-        records(
-            [&](const dirent64& record) { job.add_entry(record.d_name, kind_of(record.d_type)); });
+        // Every record takes at least MIN_RECORD bytes and more than its name: room for that
+        // many entries and names is enough without a first pass to measure them.
+        const auto bytes = static_cast<std::size_t>(got);
+        job.reserve(bytes / MIN_RECORD, bytes);
+        for (std::size_t at = 0; at < bytes;) {
+            const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += record->d_reclen;
+            job.add_entry(record->d_name, kind_of(record->d_type));
+        }
     }
 }
 
 void read_metadata(const DirJob& job, DirEntry& entry) {
-    struct stat st {};
+    struct stat st;  // filled by the call, so not cleared first
     const char* name = job.names.data() + entry.name_offset;
-    if (::fstatat(job.handle->fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(job.handle.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.kind = EntryKind::Failed;
         entry.value = static_cast<std::uint64_t>(errno);
         return;

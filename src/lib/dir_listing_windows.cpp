@@ -6,17 +6,6 @@
 
 namespace tarvok {
 
-// Windows has no call that opens a name relative to an open directory for listing, so a
-// directory is known by its full path in the \\?\ form, which reaches past 260 characters.
-class DirHandle {
-public:
-    explicit DirHandle(std::wstring path) : path_(std::move(path)) {}
-    [[nodiscard]] const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
-
 namespace {
 
 std::wstring child_path(const std::wstring& parent, std::string_view name) {
@@ -44,7 +33,8 @@ namespace system_listing {
 
 // One call per batch of entries, each with its kind and length: no metadata call per file.
 void read_entries(DirJob& job, std::vector<char>& /*buffer*/) {
-    std::wstring path = job.parent ? child_path(job.parent->path(), job.name) : long_path(job.name);
+    std::wstring path =
+        job.parent ? child_path(job.parent->handle.path(), job.name) : long_path(job.name);
     WIN32_FIND_DATAW found{};
     const HANDLE search =
         FindFirstFileExW(child_path(path, "*").c_str(), FindExInfoBasic, &found,
@@ -56,12 +46,12 @@ void read_entries(DirJob& job, std::vector<char>& /*buffer*/) {
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) job.read_error = static_cast<int>(error);
     FindClose(search);
-    job.handle = std::make_shared<DirHandle>(std::move(path));
+    job.handle.adopt(std::move(path));
 }
 
 void read_metadata(const DirJob& job, DirEntry& entry) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    const std::wstring path = child_path(job.handle->path(), job.entry_name(entry));
+    const std::wstring path = child_path(job.handle.path(), job.entry_name(entry));
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         entry.kind = EntryKind::Failed;
         entry.value = GetLastError();

@@ -23,10 +23,10 @@ constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
 }  // namespace
 
 DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress)
-    : progress_(progress), root_(std::make_shared<DirJob>()) {
+    : progress_(progress), root_path_(root_path), root_(std::make_shared<DirJob>()) {
     consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
     system_listing::allow_many_handles();
-    root_->name = std::string(root_path);
+    root_->name = root_path_;
     root_->path = DirPath::whole(root_path);
     for (unsigned i = 0; i < threads; ++i) {
         try {
@@ -106,7 +106,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
         scratch.tasks.push_back({std::move(*it), true});
     push(scratch.tasks);
     job.chunk_done(chunk).raise();
-    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.reset();
+    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.release_handle();
     return true;
 }
 

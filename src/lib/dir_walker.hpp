@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -66,6 +67,7 @@ private:
     std::atomic<std::uint64_t> entries_read_{0};
     std::mutex spares_mutex_;  // guards spares_
     std::vector<ListingStorage> spares_;
+    std::string root_path_;  // the root's name, which it views
     std::shared_ptr<DirJob> root_;
     Scratch consumer_scratch_;
     std::vector<std::thread> threads_;

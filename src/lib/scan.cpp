@@ -90,6 +90,7 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     walker_.await_listing(*job);
     if (job->entries.empty()) {
         if (job->read_error != 0) record_failure({}, job->read_error, false);
+        walker_.recycle(*job);
         if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
         return;  // no children: the node keeps no list of its own
     }
