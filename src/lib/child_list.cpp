@@ -25,6 +25,9 @@ using detail::WatchToken;
 
 constexpr std::size_t MIN_NODES = 4;
 constexpr std::size_t MIN_NAME_BYTES = 64;
+// Names within a page are read together whatever their order, so only a list whose names
+// take more is laid out again after sorting.
+constexpr std::size_t LAY_OUT_MIN_NAME_BYTES = 4096;
 
 void unref(WatchToken* token) noexcept {
     if (token != nullptr && token->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete token;
@@ -237,8 +240,12 @@ FileNode& ChildList::Editor::emplace_back() const {
 
 FileNode& ChildList::Editor::append(std::string_view name, bool is_dir, std::uint64_t size) const {
     const std::size_t stored = name.empty() ? 0 : NodeName::stored_size(name.size());
-    list_->grow(1, stored, false);
     Block* block = list_->block_;
+    if (block == nullptr || block->size == block->capacity ||
+        block->name_used + stored > block->name_capacity) {
+        list_->grow(1, stored, false);
+        block = list_->block_;
+    }
     FileNode* node = new (block->nodes() + block->size) FileNode;
     if (stored != 0) {
         node->name.text_ = NodeName::store(block->names() + block->name_used, name);
@@ -288,7 +295,8 @@ void ChildList::Editor::sort_by_size(SortScratch& scratch) const {
             to = from;
         }
     }
-    if (moved) lay_out_names(*list_->block_, scratch.names);
+    if (moved && list_->block_->name_used > LAY_OUT_MIN_NAME_BYTES)
+        lay_out_names(*list_->block_, scratch.names);
 }
 
 // Rewrites the names kept in `block` in the order of its nodes: whoever reads a list in order,

@@ -111,14 +111,17 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
     job.handle_uses.store(1, std::memory_order_relaxed);
 }
 
-void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found) {
+std::size_t stat_chunk(DirJob& job, std::size_t chunk,
+                       std::vector<std::shared_ptr<DirJob>>& found) {
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
+    std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         DirEntry& entry = job.entries[i];
         if (entry.kind == EntryKind::NeedsStat || entry.kind == EntryKind::Unknown) {
             system_listing::read_metadata(job, entry);
         }
+        files += entry.kind == EntryKind::File;
         if (entry.kind != EntryKind::Dir) continue;
         auto child = std::make_shared<DirJob>();
         child->name = job.entry_name(entry);
@@ -127,6 +130,7 @@ void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJ
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));
     }
+    return files;
 }
 
 }  // namespace tarvok

@@ -101,8 +101,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
 void list_directory(DirJob& job, std::vector<char>& buffer);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
-// appended to `found` in name order.
-void stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found);
+// appended to `found` in name order. Returns how many of its entries are files.
+std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found);
 
 // What each system provides (dir_listing_<system>.cpp).
 namespace system_listing {

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 // Spare listings are few, since the consumer gives them back about as fast as the pool takes
 // them; the bounds keep a run of wide directories from holding on to their room.
-constexpr std::size_t MAX_SPARES = 16;
+constexpr std::size_t MAX_SPARES = 64;
 constexpr std::size_t MAX_SPARE_ENTRIES = 1024;
 constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
 // The window reads the current path once per frame; making it for every entry would cost more
@@ -98,8 +98,8 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunk_count) return false;
     scratch.found.clear();
-    stat_chunk(job, chunk, scratch.found);
-    report(job, chunk);
+    const std::size_t files = stat_chunk(job, chunk, scratch.found);
+    report(job, chunk, files);
     scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
@@ -143,11 +143,9 @@ void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
 
 // The threads that read report what they read, not the thread building the tree: the count and
 // the path then keep moving while that thread is held up in a listing of its own.
-void DirWalker::report(const DirJob& job, std::size_t chunk) {
+void DirWalker::report(const DirJob& job, std::size_t chunk, std::size_t files) {
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
-    std::uint64_t files = 0;
-    for (std::size_t i = begin; i < end; ++i) files += job.entries[i].kind == EntryKind::File;
     progress_.files_scanned.fetch_add(files, std::memory_order_relaxed);
     const std::uint64_t before = entries_read_.fetch_add(end - begin, std::memory_order_relaxed);
     if (before != 0 &&

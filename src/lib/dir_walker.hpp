@@ -56,7 +56,8 @@ private:
     void list(DirJob& job, Scratch& scratch);
     bool help(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
-    void report(const DirJob& job, std::size_t chunk);
+    // `files`: how many of the chunk's entries are files.
+    void report(const DirJob& job, std::size_t chunk, std::size_t files);
     ListingStorage take_spare();
 
     std::mutex mutex_;  // guards tasks_ and stopping_

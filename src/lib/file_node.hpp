@@ -13,9 +13,10 @@
 // a scan come from the heap. Blocks are shared between copies of a tree and cloned, one level
 // at a time, on the first write, so copying a whole tree for navigation is O(1).
 //
-// A node's name is kept in the block that holds the node, in the nodes' order once sorted, so
-// reading a list in order reads its names in order; a name assigned later, or one of a node
-// copied out, has a heap block of its own. No node stores its path: the block knows its
+// A node's name is kept in the block that holds the node; where the names take more than a
+// page they are put in the nodes' order once sorted, so reading a stretch of a long list reads
+// a stretch of its names. A name assigned later, or one of a node copied out, has a heap block
+// of its own. No node stores its path: the block knows its
 // directory's path (DirPath, the directory's name linked to its parent's), and a node's slot
 // leads to its block, so the path is put together on demand. A file or an empty directory has
 // no block at all. Freeing a tree frees one block per directory, walking them with an explicit
@@ -200,8 +201,8 @@ public:
     void pop_back() const;
     void clear() const;
 
-    // Orders the nodes largest first, equal sizes in their present order, and lays the names
-    // kept in the list out in the same order.
+    // Orders the nodes largest first, equal sizes in their present order; in a list whose names
+    // take more than a page, lays the names kept in it out in the same order too.
     void sort_by_size(SortScratch& scratch) const;
 
     // Sets the path of the directory the list belongs to.

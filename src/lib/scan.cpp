@@ -15,6 +15,7 @@ namespace {
 struct Frame {
     std::shared_ptr<DirJob> job;
     FileNode* node = nullptr;  // in its parent's list, which does not change while this is read
+    ChildList::Editor list;    // node's children, made its own once on entering
     std::size_t next = 0;
     std::size_t raw_path_length = 0;  // this directory's on-disk path is raw_path_[0, length)
     // The node started empty and no two names can read the same: children are appended
@@ -100,7 +101,7 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     // them unless some are long or must be made text.
     list.reserve(job->entries.size(), job->names.size(), arena_);
     if (!list.has_directory()) list.set_directory(job->path);
-    stack_.push_back({std::move(job), &node, 0, raw_path_.size(), append_only});
+    stack_.push_back({std::move(job), &node, list, 0, raw_path_.size(), append_only});
 }
 
 void TreeBuild::leave() {
@@ -158,12 +159,12 @@ void TreeBuild::settle(Frame& frame) {
     std::uint64_t total = 0;
     for (const FileNode& child : frame.node->children) total = saturating_add(total, child.size);
     frame.node->size = total;
-    frame.node->children.mut().sort_by_size(sort_scratch_);
+    frame.list.sort_by_size(sort_scratch_);
 }
 
 FileNode& TreeBuild::add_entry(Frame& frame, std::string_view name, bool is_dir,
                                std::uint64_t size) {
-    if (frame.append_only) return frame.node->children.mut().append(name, is_dir, size);
+    if (frame.append_only) return frame.list.append(name, is_dir, size);
     // Two distinct on-disk names may read the same once made text: merge them by name.
     FileNode& child = find_or_add_child(*frame.node, name, !is_dir);
     if (!is_dir) child.size = saturating_add(child.size, size);

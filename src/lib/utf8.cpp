@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace tarvok {
 namespace {
@@ -44,11 +43,14 @@ long sequence_length(std::string_view s, std::size_t i) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    // Names are mostly ASCII: eight bytes at a time while no high bit is set.
+    // Names are mostly ASCII: a block at a time while no high bit is set, in a loop the
+    // compiler turns into vector instructions.
+    constexpr std::size_t BLOCK = 32;
     std::size_t i = 0;
-    for (std::uint64_t word; i + sizeof word <= bytes.size(); i += sizeof word) {
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if ((word & 0x8080808080808080u) != 0) break;
+    for (; i + BLOCK <= bytes.size(); i += BLOCK) {
+        unsigned char any = 0;
+        for (std::size_t k = 0; k < BLOCK; ++k) any |= static_cast<unsigned char>(bytes[i + k]);
+        if ((any & 0x80) != 0) break;
     }
     while (i < bytes.size()) {
         if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
