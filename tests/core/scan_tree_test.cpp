@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "scan_fixture.hpp"
 #include "small_stack.hpp"
@@ -213,9 +216,16 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     ::close(leaf);
     ::close(fd);
 
+    // A directory is let go as soon as its subdirectory is open, so a chain holds only a few
+    // at a time whatever its depth: counted while the scan runs.
+    const std::size_t handles_before = open_handles();
+    std::atomic<bool> scanning{true};
+    std::size_t most_open = handles_before;
+    std::thread sampler([&] {
+        while (scanning.load()) most_open = std::max(most_open, open_handles());
+    });
     // Scanned, walked, copied and destroyed on a stack far too small for recursion that follows
     // the depth of the tree.
-    const std::size_t handles_before = open_handles();
     tarvok::ScanProgress progress;
     const bool ran = tarvok::testing::run_on_small_stack([&] {
         tarvok::ScanResult result = scan_test::scan(dir.str(), progress);
@@ -233,7 +243,10 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
         EXPECT_EQ(node->name, "leaf");
         EXPECT_EQ(node->path_text().size(), dir.str().size() + 2 * DEPTH + 5);
     });
+    scanning = false;
+    sampler.join();
     ASSERT_TRUE(ran);
+    EXPECT_LT(most_open, handles_before + 32);
     EXPECT_EQ(open_handles(), handles_before);
     EXPECT_EQ(progress.files_scanned.load(), 1u);
 }
