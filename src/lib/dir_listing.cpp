@@ -61,8 +61,7 @@ void DirJob::add_entry(std::string_view entry_name, EntryKind kind, std::uint64_
     entry.name_length = static_cast<std::uint16_t>(entry_name.size());
     entry.kind = kind;
     entry.value = value;
-    names.append(entry_name);
-    names.push_back('\0');
+    names.append(entry_name.data(), entry_name.size() + 1);  // with its terminator
     entries.push_back(entry);
 }
 

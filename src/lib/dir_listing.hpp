@@ -86,7 +86,8 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     // Room for `count` more entries whose names take `name_bytes` bytes.
     void reserve(std::size_t count, std::size_t name_bytes);
     // Adds an entry the listing found, unless it is hidden; `value` as in DirEntry, for a
-    // listing that gives lengths with the names.
+    // listing that gives lengths with the names. The byte after `entry_name` is its NUL, as
+    // the systems and std::string give names.
     void add_entry(std::string_view entry_name, EntryKind kind, std::uint64_t value = 0);
     // Moves the listing out once the consumer is done with it, emptied but keeping its room.
     [[nodiscard]] ListingStorage give_up_listing();
