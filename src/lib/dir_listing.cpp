@@ -89,7 +89,7 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
     // so the whole is valid exactly when each name is.
     job.lossy_names = !is_valid_utf8(job.names);
     if (const std::shared_ptr<DirJob>& parent = job.parent) {
-        // Only a directory with entries has its path asked for, and about half have none.
+        // Only a directory with entries has its path asked for, and many have none.
         if (!job.entries.empty()) {
             job.path = parent->lossy_names ? parent->path.child(to_utf8_lossy(job.name))
                                            : parent->path.child(job.name);
