@@ -110,8 +110,8 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
     job.handle_uses.store(1, std::memory_order_relaxed);
 }
 
-std::size_t stat_chunk(DirJob& job, std::size_t chunk,
-                       std::vector<std::shared_ptr<DirJob>>& found) {
+std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found,
+                       RecyclingPool& jobs) {
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
     std::size_t files = 0;
@@ -122,7 +122,7 @@ std::size_t stat_chunk(DirJob& job, std::size_t chunk,
         }
         files += entry.kind == EntryKind::File;
         if (entry.kind != EntryKind::Dir) continue;
-        auto child = std::make_shared<DirJob>();
+        auto child = std::allocate_shared<DirJob>(PoolAllocator<DirJob>(jobs));
         child->name = job.entry_name(entry);
         child->parent = job.shared_from_this();
         job.handle_uses.fetch_add(1, std::memory_order_relaxed);

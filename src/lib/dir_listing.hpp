@@ -11,6 +11,7 @@
 #include "dir_handle.hpp"
 #include "dir_path.hpp"
 #include "flag_wait.hpp"
+#include "recycling_pool.hpp"
 
 namespace tarvok {
 
@@ -102,8 +103,9 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
 void list_directory(DirJob& job, std::vector<char>& buffer);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
-// appended to `found` in name order. Returns how many of its entries are files.
-std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found);
+// from `jobs`, appended to `found` in name order. Returns how many of its entries are files.
+std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found,
+                       RecyclingPool& jobs);
 
 // What each system provides (dir_listing_<system>.cpp).
 namespace system_listing {

@@ -19,11 +19,16 @@ constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
 // The window reads the current path once per frame; making it for every entry would cost more
 // than the user can see.
 constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
+// Jobs kept for reuse: about as many as are found ahead of the tree at once.
+constexpr std::size_t MAX_SPARE_JOBS = 4096;
 
 }  // namespace
 
 DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress)
-    : progress_(progress), root_path_(root_path), root_(std::make_shared<DirJob>()) {
+    : jobs_(MAX_SPARE_JOBS),
+      progress_(progress),
+      root_path_(root_path),
+      root_(std::make_shared<DirJob>()) {
     consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
     system_listing::allow_many_handles();
     root_->name = root_path_;
@@ -98,7 +103,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunk_count) return false;
     scratch.found.clear();
-    const std::size_t files = stat_chunk(job, chunk, scratch.found);
+    const std::size_t files = stat_chunk(job, chunk, scratch.found, jobs_);
     report(job, chunk, files);
     scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dir_listing.hpp"
+#include "recycling_pool.hpp"
 #include "scan.hpp"
 
 namespace tarvok {
@@ -60,7 +61,8 @@ private:
     void report(const DirJob& job, std::size_t chunk, std::size_t files);
     ListingStorage take_spare();
 
-    std::mutex mutex_;  // guards tasks_ and stopping_
+    RecyclingPool jobs_;  // first: outlives every job
+    std::mutex mutex_;    // guards tasks_ and stopping_
     std::condition_variable wake_;
     std::vector<Task> tasks_;
     bool stopping_ = false;
