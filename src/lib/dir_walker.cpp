@@ -11,8 +11,8 @@ namespace tarvok {
 namespace {
 
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
-// Spare listings are few, since the consumer gives them back about as fast as the pool takes
-// them; the bounds keep a run of wide directories from holding on to their room.
+// Spare listings come back as the consumer leaves directories, while the pool reads some dozens
+// ahead of it; the bounds keep a run of wide directories from holding on to their room.
 constexpr std::size_t MAX_SPARES = 64;
 constexpr std::size_t MAX_SPARE_ENTRIES = 1024;
 constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
