@@ -16,11 +16,11 @@
 // A node's name is kept in the block that holds the node; where the names take more than a
 // page they are put in the nodes' order once sorted, so reading a stretch of a long list reads
 // a stretch of its names. A name assigned later, or one of a node copied out, has a heap block
-// of its own. No node stores its path: the block knows its
-// directory's path (DirPath, the directory's name linked to its parent's), and a node's slot
-// leads to its block, so the path is put together on demand. A file or an empty directory has
-// no block at all. Freeing a tree frees one block per directory, walking them with an explicit
-// stack so a deep chain never recurses.
+// of its own. No node stores its path: the block knows its directory's path (DirPath, the
+// directory's name linked to its parent's), and a node's slot leads to its block, so the path
+// is put together on demand. A file or an empty directory has no block at all. Freeing a tree
+// frees one block per directory, walking them with an explicit stack so a deep chain never
+// recurses.
 //
 // About 58 bytes a node on a scanned home-like tree: 32 for the node, its name with one length
 // byte, and per directory the header and a path link.
