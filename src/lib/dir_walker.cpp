@@ -117,6 +117,9 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
 
 // Moves `tasks` to the shared stack, leaving `tasks` empty.
 void DirWalker::push(std::vector<Task>& tasks) {
+    // Without a pool the consumer does every task in its own time and never takes one from the
+    // stack, where they would hold their jobs until the walk ends.
+    if (threads_.empty()) tasks.clear();
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
