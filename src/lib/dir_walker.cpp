@@ -12,12 +12,14 @@ namespace {
 
 constexpr std::size_t READ_BUFFER_BYTES = 64 * 1024;
 // Spare listings come back as the consumer leaves directories, while the pool reads some dozens
-// ahead of it; the bounds keep a run of wide directories from holding on to their room.
+// ahead of it; the bounds keep a run of wide directories from holding on to their room. They
+// pass between the threads SPARE_BATCH at a time.
 constexpr std::size_t MAX_SPARES = 64;
+constexpr std::size_t SPARE_BATCH = 8;
 constexpr std::size_t MAX_SPARE_ENTRIES = 1024;
 constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
 // The window reads the current path once per frame; making it for every entry would cost more
-// than the user can see.
+// than the user can see. Each thread shows it every PATH_PUBLISH_INTERVAL entries it reads.
 constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
 // Jobs kept for reuse: about as many as are found ahead of the tree at once.
 constexpr std::size_t MAX_SPARE_JOBS = 4096;
@@ -90,7 +92,7 @@ void DirWalker::run(Task& task, Scratch& scratch) {
 }
 
 void DirWalker::list(DirJob& job, Scratch& scratch) {
-    job.reuse(take_spare());
+    job.reuse(take_spare(scratch));
     list_directory(job, scratch.buffer);
     if (job.chunk_count > 1) {
         scratch.tasks.assign(job.chunk_count - 1, Task{job.shared_from_this(), false});
@@ -104,7 +106,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     if (chunk >= job.chunk_count) return false;
     scratch.found.clear();
     const std::size_t files = stat_chunk(job, chunk, scratch.found, jobs_);
-    report(job, chunk, files);
+    report(job, chunk, files, scratch);
     scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
@@ -151,13 +153,15 @@ void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
 
 // The threads that read report what they read, not the thread building the tree: the count and
 // the path then keep moving while that thread is held up in a listing of its own.
-void DirWalker::report(const DirJob& job, std::size_t chunk, std::size_t files) {
+void DirWalker::report(const DirJob& job, std::size_t chunk, std::size_t files, Scratch& scratch) {
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
+    // Counted at once: the next thing this thread does may be to wait on a slow disk.
     progress_.files_scanned.fetch_add(files, std::memory_order_relaxed);
-    const std::uint64_t before = entries_read_.fetch_add(end - begin, std::memory_order_relaxed);
+    const std::uint64_t before = scratch.entries_read;
+    scratch.entries_read += end - begin;
     if (before != 0 &&
-        before / PATH_PUBLISH_INTERVAL == (before + end - begin) / PATH_PUBLISH_INTERVAL)
+        before / PATH_PUBLISH_INTERVAL == scratch.entries_read / PATH_PUBLISH_INTERVAL)
         return;
     const std::string_view raw = job.entry_name(job.entries[end - 1]);
     std::string path =
@@ -166,21 +170,37 @@ void DirWalker::report(const DirJob& job, std::size_t chunk, std::size_t files) 
     progress_.current_path = std::move(path);
 }
 
+// Only the consumer recycles: it keeps what it gives up for its own next listings, and hands
+// the pool a batch once it holds two.
 void DirWalker::recycle(DirJob& job) {
     ListingStorage storage = job.give_up_listing();
     const bool small = storage.entries.capacity() <= MAX_SPARE_ENTRIES &&
                        storage.subdirs.capacity() <= MAX_SPARE_ENTRIES &&
                        storage.names.capacity() <= MAX_SPARE_NAME_BYTES;
     if (!small) return;
+    std::vector<ListingStorage>& mine = consumer_scratch_.spares;
+    mine.push_back(std::move(storage));
+    if (mine.size() < 2 * SPARE_BATCH) return;
     const std::lock_guard lock(spares_mutex_);
-    if (spares_.size() < MAX_SPARES) spares_.push_back(std::move(storage));
+    for (std::size_t i = 0; i < SPARE_BATCH && spares_.size() < MAX_SPARES; ++i) {
+        spares_.push_back(std::move(mine.back()));
+        mine.pop_back();
+    }
+    mine.resize(SPARE_BATCH);  // what the pool has no room for is freed
 }
 
-ListingStorage DirWalker::take_spare() {
-    const std::lock_guard lock(spares_mutex_);
-    if (spares_.empty()) return {};
-    ListingStorage storage = std::move(spares_.back());
-    spares_.pop_back();
+ListingStorage DirWalker::take_spare(Scratch& scratch) {
+    std::vector<ListingStorage>& mine = scratch.spares;
+    if (mine.empty()) {
+        const std::lock_guard lock(spares_mutex_);
+        for (std::size_t i = 0; i < SPARE_BATCH && !spares_.empty(); ++i) {
+            mine.push_back(std::move(spares_.back()));
+            spares_.pop_back();
+        }
+    }
+    if (mine.empty()) return {};
+    ListingStorage storage = std::move(mine.back());
+    mine.pop_back();
     return storage;
 }
 

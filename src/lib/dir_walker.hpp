@@ -35,7 +35,8 @@ public:
     void await_listing(DirJob& job);
     // Blocks until the metadata of chunk `chunk` of a listed `job` is read.
     void await_chunk(DirJob& job, std::size_t chunk);
-    // Takes back the listing of a directory the consumer is done with, for another to reuse.
+    // Takes back, on the consumer's thread, the listing of a directory it is done with, for
+    // another to reuse.
     void recycle(DirJob& job);
 
 private:
@@ -43,11 +44,15 @@ private:
         std::shared_ptr<DirJob> job;
         bool list = false;  // else: read one more chunk of a listed directory
     };
-    // Reused by one thread from one directory to the next.
+    // Reused by one thread from one directory to the next. Spare listings pass between the
+    // threads in batches kept here: a lock both threads take moves between their caches every
+    // time either does, which costs more than many a directory's own work.
     struct Scratch {
         std::vector<char> buffer;
         std::vector<std::shared_ptr<DirJob>> found;
         std::vector<Task> tasks;
+        std::vector<ListingStorage> spares;
+        std::uint64_t entries_read = 0;  // for when to show the path next
     };
 
     void run_worker();
@@ -58,8 +63,8 @@ private:
     bool help(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
     // `files`: how many of the chunk's entries are files.
-    void report(const DirJob& job, std::size_t chunk, std::size_t files);
-    ListingStorage take_spare();
+    void report(const DirJob& job, std::size_t chunk, std::size_t files, Scratch& scratch);
+    ListingStorage take_spare(Scratch& scratch);
 
     RecyclingPool jobs_;  // first: outlives every job
     std::mutex mutex_;    // guards tasks_ and stopping_
@@ -67,7 +72,6 @@ private:
     std::vector<Task> tasks_;
     bool stopping_ = false;
     ScanProgress& progress_;
-    std::atomic<std::uint64_t> entries_read_{0};
     std::mutex spares_mutex_;  // guards spares_
     std::vector<ListingStorage> spares_;
     std::string root_path_;  // the root's name, which it views
