@@ -41,7 +41,9 @@ void* BlockArena::allocate(std::size_t bytes) {
         Run* run = new_run(next_run_bytes_);
         next_ = reinterpret_cast<char*>(run + 1);
         end_ = reinterpret_cast<char*>(run) + run->bytes;
-        next_run_bytes_ = std::min(next_run_bytes_ * 2, MAX_RUN_BYTES);
+        // A scan that outgrows its first run is a large one: the next runs get the system's
+        // large pages at once, rather than after a few more runs of small ones.
+        next_run_bytes_ = std::clamp(next_run_bytes_ * 2, LARGE_RUN_BYTES, MAX_RUN_BYTES);
     }
     void* at = next_;
     next_ += bytes;

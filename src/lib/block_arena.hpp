@@ -6,9 +6,9 @@
 
 namespace tarvok {
 
-// The memory of the child lists one scan builds: taken from the system in runs that double in
-// size, handed out by moving a pointer, and given back all at once when the last list made from
-// it is gone. One thread allocates; any thread may let go.
+// The memory of the child lists one scan builds: taken from the system in runs, a small first
+// one and then doubling ones of large pages, handed out by moving a pointer, and given back all
+// at once when the last list made from it is gone. One thread allocates; any thread may let go.
 class BlockArena {
 public:
     // A new arena, held once by its creator.
