@@ -12,14 +12,17 @@
 
 namespace {
 
+// Visits only the lists: the count is part of the process's time but no part of a scan.
 std::size_t count_nodes(const tarvok::FileNode& root) {
-    std::size_t nodes = 0;
+    std::size_t nodes = 1;
     std::vector<const tarvok::FileNode*> pending{&root};
     while (!pending.empty()) {
         const tarvok::FileNode* node = pending.back();
         pending.pop_back();
-        ++nodes;
-        for (const tarvok::FileNode& child : node->children) pending.push_back(&child);
+        nodes += node->children.size();
+        for (const tarvok::FileNode& child : node->children) {
+            if (!child.children.empty()) pending.push_back(&child);
+        }
     }
     return nodes;
 }
