@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "dir_listing.hpp"
@@ -35,6 +38,22 @@ int open_dir(const DirJob& job) {
         // Handles come free as other directories finish; waiting beats losing this one.
         if (out_of_handles) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// The length of a record's name, found in one load rather than byte by byte: the kernel pads
+// every record to 8 bytes just past the name's terminator, so the terminator is the first zero
+// byte of the record's last 8 that lies in the name's field.
+std::size_t name_length(const dirent64& record) {
+    constexpr std::size_t NAME_AT = offsetof(dirent64, d_name);
+    const std::size_t last_word = record.d_reclen - sizeof(std::uint64_t);
+    std::uint64_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const char*>(&record) + last_word, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    if (last_word < NAME_AT) word |= (std::uint64_t{1} << (8 * (NAME_AT - last_word))) - 1;
+    const std::uint64_t zero_bytes =
+        (word - 0x0101010101010101) & ~word & 0x8080808080808080;  // lowest one is exact
+    if (zero_bytes == 0) return std::strlen(record.d_name);        // padded otherwise: never seen
+    return last_word + static_cast<std::size_t>(std::countr_zero(zero_bytes)) / 8 - NAME_AT;
 }
 
 EntryKind kind_of(unsigned char type) {
@@ -66,7 +85,7 @@ void read_entries(DirJob& job, std::vector<char>& buffer) {
         for (std::size_t at = 0; at < bytes;) {
             const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += record->d_reclen;
-            job.add_entry(record->d_name, kind_of(record->d_type));
+            job.add_entry({record->d_name, name_length(*record)}, kind_of(record->d_type));
         }
     }
 }

@@ -163,6 +163,21 @@ TEST(Scan, LongNamesAndADirectoryCopiedOutOfTheResult) {
     EXPECT_EQ(dump(copy), expected);
 }
 
+// The listing takes a name's length from where its record ends: every length a record can pad
+// differently, the shortest ones whose last 8 bytes reach back into the record's header, and
+// the longest a name can be.
+TEST(Scan, NamesOfEveryLengthKeepTheirBytes) {
+    TempDir dir;
+    for (std::size_t length = 1; length <= 24; ++length) {
+        make_file(dir / std::string(length, static_cast<char>('a' + length)), length);
+        std::string subdirectory = "d";
+        make_dir(dir / subdirectory.append(length, '\xE9'));
+    }
+    for (std::size_t length = 248; length <= 255; ++length)
+        make_file(dir / std::string(length, static_cast<char>('A' + length % 26)), length);
+    EXPECT_EQ(dump(scan_test::scan(dir.path()).root), dump(scan_test::reference_scan(dir.str())));
+}
+
 struct RootCase {
     const char* label;
     const char* scanned;  // relative to the fixture
