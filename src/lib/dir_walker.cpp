@@ -112,9 +112,29 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
         scratch.tasks.push_back({std::move(*it), true});
     push(scratch.tasks);
+    if (job.chunk_count == 1) build_leaf_list(job, scratch);
     job.chunk_done(chunk).raise();
     if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.release_handle();
     return true;
+}
+
+// Builds the list the consumer would, entry by entry, for a directory whose entries are all
+// files with plain names: then the entries need not travel to the consumer's thread at all.
+void DirWalker::build_leaf_list(DirJob& job, Scratch& scratch) {
+    if (job.lossy_names || job.read_error != 0) return;
+    for (const DirEntry& entry : job.entries) {
+        if (entry.kind != EntryKind::File) return;
+    }
+    const ChildList::Editor list = job.leaf_list.mut();
+    list.reserve(job.entries.size(), job.names.size(), scratch.arena);
+    list.set_directory(job.path);
+    std::uint64_t total = 0;
+    for (const DirEntry& entry : job.entries) {
+        list.append(job.entry_name(entry), false, entry.value);
+        total = saturating_add(total, entry.value);
+    }
+    list.sort_by_size(scratch.sort);
+    job.leaf_size = total;
 }
 
 // Moves `tasks` to the shared stack, leaving `tasks` empty.

@@ -38,6 +38,8 @@ public:
     // Takes back, on the consumer's thread, the listing of a directory it is done with, for
     // another to reuse.
     void recycle(DirJob& job);
+    // Where the consumer's thread takes the tree's lists from.
+    [[nodiscard]] BlockArena* consumer_arena() const { return consumer_scratch_.arena; }
 
 private:
     struct Task {
@@ -48,6 +50,13 @@ private:
     // threads in batches kept here: a lock both threads take moves between their caches every
     // time either does, which costs more than many a directory's own work.
     struct Scratch {
+        Scratch() : arena(BlockArena::create()) {}
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        ~Scratch() { arena->release(); }  // the lists made keep it for as long as they live
+
+        BlockArena* arena;  // for the lists this thread builds
+        ChildList::SortScratch sort;
         std::vector<char> buffer;
         std::vector<std::shared_ptr<DirJob>> found;
         std::vector<Task> tasks;
@@ -61,6 +70,7 @@ private:
     void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
     bool help(DirJob& job, Scratch& scratch);
+    void build_leaf_list(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
     // `files`: how many of the chunk's entries are files.
     void report(const DirJob& job, std::size_t chunk, std::size_t files, Scratch& scratch);

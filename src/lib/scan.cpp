@@ -36,11 +36,9 @@ public:
           progress_(progress),
           result_(result),
           raw_path_(root_path),
-          arena_(BlockArena::create()) {}
+          arena_(walker.consumer_arena()) {}
     TreeBuild(const TreeBuild&) = delete;
     TreeBuild& operator=(const TreeBuild&) = delete;
-    // The lists made keep the arena for as long as they live.
-    ~TreeBuild() { arena_->release(); }
 
     void run();
     // Whether every directory was measured and ordered during the walk, so that the tree needs
@@ -49,6 +47,7 @@ public:
 
 private:
     void enter(std::shared_ptr<DirJob> job, FileNode& node);
+    bool take_leaf_list(DirJob& job, FileNode& node);
     void leave();
     void settle(Frame& frame);
     void take(Frame& frame, const DirEntry& entry);
@@ -61,7 +60,7 @@ private:
     ScanResult& result_;
     std::string raw_path_;  // on-disk bytes of the directory being read, for skipped entries
     std::vector<Frame> stack_;
-    BlockArena* arena_;
+    BlockArena* arena_;  // the walker's, for this thread
     ChildList::SortScratch sort_scratch_;
     // The walk's last entry, for the current path it ends on: the stack depth of the latest
     // entry taken (0 once the directory holding it is left), and the last entry of the
@@ -89,11 +88,12 @@ void TreeBuild::run() {
 
 void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     walker_.await_listing(*job);
-    if (job->entries.empty()) {
+    const bool done = job->entries.empty() || take_leaf_list(*job, node);
+    if (done) {
         if (job->read_error != 0) record_failure({}, job->read_error, false);
         walker_.recycle(*job);
         if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
-        return;  // no children: the node keeps no list of its own
+        return;  // no children of its own to take, or taken as a whole
     }
     const ChildList::Editor list = node.children.mut();
     const bool append_only = list.empty() && !job->lossy_names;
@@ -102,6 +102,20 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     list.reserve(job->entries.size(), job->names.size(), arena_);
     if (!list.has_directory()) list.set_directory(job->path);
     stack_.push_back({std::move(job), &node, list, 0, raw_path_.size(), append_only});
+}
+
+// A directory of files the walker built the list of is entered, read and left in one step, as
+// long as leaving it would settle it, which only a parent that merges names prevents.
+bool TreeBuild::take_leaf_list(DirJob& job, FileNode& node) {
+    if (job.chunk_count != 1 || (!stack_.empty() && !stack_.back().append_only)) return false;
+    walker_.await_chunk(job, 0);
+    if (job.leaf_list.empty()) return false;
+    node.children = std::move(job.leaf_list);
+    node.size = job.leaf_size;
+    last_directory_ = job.path;
+    last_raw_name_.assign(job.entry_name(job.entries.back()));
+    last_depth_ = 0;
+    return true;
 }
 
 void TreeBuild::leave() {
