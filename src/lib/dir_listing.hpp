@@ -70,11 +70,13 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     std::vector<std::shared_ptr<DirJob>> subdirs;
     int read_error = 0;        // error number of a failed read after the directory was opened
     bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same
-    // A directory of files alone, read in one chunk, also gets its children as the tree keeps
-    // them, measured and ordered, from the thread that read them while they are in its cache;
-    // written before that chunk's flag is raised.
-    ChildList leaf_list;
-    std::uint64_t leaf_size = 0;
+    // A directory read in one chunk, with plain names and no entry that failed, also gets its
+    // children as the tree keeps them from the thread that read them, while they are in its
+    // cache; a directory of files alone gets them measured and ordered too (`built_settled`).
+    // Written before that chunk's flag is raised.
+    ChildList built_list;
+    std::uint64_t built_size = 0;
+    bool built_settled = false;
 
     std::size_t chunk_count = 0;
     WaitFlag first_chunk_done;  // most directories have one chunk: it needs no allocation

@@ -112,29 +112,34 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
         scratch.tasks.push_back({std::move(*it), true});
     push(scratch.tasks);
-    if (job.chunk_count == 1) build_leaf_list(job, scratch);
+    if (job.chunk_count == 1) build_list(job, scratch);
     job.chunk_done(chunk).raise();
     if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.release_handle();
     return true;
 }
 
-// Builds the list the consumer would, entry by entry, for a directory whose entries are all
-// files with plain names: then the entries need not travel to the consumer's thread at all.
-void DirWalker::build_leaf_list(DirJob& job, Scratch& scratch) {
+// Builds the list the consumer would, entry by entry, and settles it as the consumer would on
+// leaving a directory of files alone: the consumer then takes the list instead of the entries.
+void DirWalker::build_list(DirJob& job, Scratch& scratch) {
     if (job.lossy_names || job.read_error != 0) return;
+    bool files_alone = true;
     for (const DirEntry& entry : job.entries) {
-        if (entry.kind != EntryKind::File) return;
+        if (entry.kind == EntryKind::Failed) return;
+        files_alone = files_alone && entry.kind == EntryKind::File;
     }
-    const ChildList::Editor list = job.leaf_list.mut();
+    const ChildList::Editor list = job.built_list.mut();
     list.reserve(job.entries.size(), job.names.size(), scratch.arena);
     list.set_directory(job.path);
     std::uint64_t total = 0;
     for (const DirEntry& entry : job.entries) {
-        list.append(job.entry_name(entry), false, entry.value);
-        total = saturating_add(total, entry.value);
+        const bool is_dir = entry.kind == EntryKind::Dir;
+        list.append(job.entry_name(entry), is_dir, is_dir ? 0 : entry.value);
+        total = saturating_add(total, is_dir ? 0 : entry.value);
     }
+    if (!files_alone) return;
     list.sort_by_size(scratch.sort);
-    job.leaf_size = total;
+    job.built_size = total;
+    job.built_settled = true;
 }
 
 // Moves `tasks` to the shared stack, leaving `tasks` empty.

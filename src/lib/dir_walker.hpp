@@ -70,7 +70,7 @@ private:
     void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
     bool help(DirJob& job, Scratch& scratch);
-    void build_leaf_list(DirJob& job, Scratch& scratch);
+    void build_list(DirJob& job, Scratch& scratch);
     void push(std::vector<Task>& tasks);
     // `files`: how many of the chunk's entries are files.
     void report(const DirJob& job, std::size_t chunk, std::size_t files, Scratch& scratch);

@@ -21,6 +21,8 @@ struct Frame {
     // The node started empty and no two names can read the same: children are appended
     // without the search by name that inserting would do.
     bool append_only = false;
+    // The walker built the list: entry i is node i, and only directories are left to enter.
+    bool built = false;
     // Every directory below has been measured and ordered as it was left.
     bool subtree_settled = true;
 };
@@ -47,10 +49,12 @@ public:
 
 private:
     void enter(std::shared_ptr<DirJob> job, FileNode& node);
-    bool take_leaf_list(DirJob& job, FileNode& node);
+    enum class Built { None, Open, Settled };
+    Built take_built_list(DirJob& job, FileNode& node);
     void leave();
     void settle(Frame& frame);
-    void take(Frame& frame, const DirEntry& entry);
+    void take(Frame& frame, std::size_t i);
+    void enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child);
     FileNode& add_entry(Frame& frame, std::string_view name, bool is_dir, std::uint64_t size);
     void publish_last_entry();
     void record_failure(std::string_view raw_name, int error, bool with_path);
@@ -81,21 +85,25 @@ void TreeBuild::run() {
         }
         const std::size_t i = top.next++;
         if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
-        take(top, top.job->entries[i]);
+        take(top, i);
     }
     publish_last_entry();
 }
 
 void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     walker_.await_listing(*job);
-    const bool done = job->entries.empty() || take_leaf_list(*job, node);
-    if (done) {
+    const Built built = job->entries.empty() ? Built::None : take_built_list(*job, node);
+    if (job->entries.empty() || built == Built::Settled) {
         if (job->read_error != 0) record_failure({}, job->read_error, false);
         walker_.recycle(*job);
         if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
         return;  // no children of its own to take, or taken as a whole
     }
     const ChildList::Editor list = node.children.mut();
+    if (built == Built::Open) {
+        stack_.push_back({std::move(job), &node, list, 0, raw_path_.size(), true, true});
+        return;
+    }
     const bool append_only = list.empty() && !job->lossy_names;
     // The listing's names, each with its terminator, take as many bytes as the list needs for
     // them unless some are long or must be made text.
@@ -104,18 +112,20 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
     stack_.push_back({std::move(job), &node, list, 0, raw_path_.size(), append_only});
 }
 
-// A directory of files the walker built the list of is entered, read and left in one step, as
-// long as leaving it would settle it, which only a parent that merges names prevents.
-bool TreeBuild::take_leaf_list(DirJob& job, FileNode& node) {
-    if (job.chunk_count != 1 || (!stack_.empty() && !stack_.back().append_only)) return false;
+// Takes the list the walker built for a directory instead of its entries, where the list would
+// come out the same: under a parent that merges names, the node may already have children. A
+// directory of files alone is then entered, read and left in one step.
+TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
+    if (job.chunk_count != 1 || (!stack_.empty() && !stack_.back().append_only)) return Built::None;
     walker_.await_chunk(job, 0);
-    if (job.leaf_list.empty()) return false;
-    node.children = std::move(job.leaf_list);
-    node.size = job.leaf_size;
+    if (job.built_list.empty()) return Built::None;
+    node.children = std::move(job.built_list);
+    if (!job.built_settled) return Built::Open;
+    node.size = job.built_size;
     last_directory_ = job.path;
     last_raw_name_.assign(job.entry_name(job.entries.back()));
     last_depth_ = 0;
-    return true;
+    return Built::Settled;
 }
 
 void TreeBuild::leave() {
@@ -132,29 +142,37 @@ void TreeBuild::leave() {
     if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
 }
 
-void TreeBuild::take(Frame& frame, const DirEntry& entry) {
+void TreeBuild::take(Frame& frame, std::size_t i) {
+    const DirEntry& entry = frame.job->entries[i];
+    last_depth_ = stack_.size();
+    if (frame.built) {
+        if (entry.kind == EntryKind::Dir) enter_subdirectory(frame, entry, frame.list[i]);
+        return;
+    }
     const std::string_view raw = frame.job->entry_name(entry);
     std::string converted;
     if (frame.job->lossy_names) converted = to_utf8_lossy(raw);
     const std::string_view name = frame.job->lossy_names ? std::string_view(converted) : raw;
-    last_depth_ = stack_.size();
     switch (entry.kind) {
         case EntryKind::Failed:
             record_failure(raw, static_cast<int>(entry.value), true);
             return;
-        case EntryKind::Dir: {
-            FileNode& child = add_entry(frame, name, true, 0);
-            std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
-            if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
-                raw_path_.push_back(path_separator());
-            }
-            raw_path_.append(raw);         // in place: the walk only ever appends and truncates it
-            enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
+        case EntryKind::Dir:
+            enter_subdirectory(frame, entry, add_entry(frame, name, true, 0));
             return;
-        }
         default:
             add_entry(frame, name, false, entry.value);
     }
+}
+
+void TreeBuild::enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child) {
+    std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.value]);
+    if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
+        raw_path_.push_back(path_separator());
+    }
+    // In place: the walk only ever appends to it and truncates it.
+    raw_path_.append(frame.job->entry_name(entry));
+    enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
 }
 
 // A directory is measured and ordered as soon as it is left, while the pool still reads ahead,
