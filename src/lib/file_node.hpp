@@ -9,9 +9,10 @@
 //
 // The header holds a reference count, the counts, the directory's own path and a watch token
 // for caches. A scan allocates each block once, at the directory's size, from an arena of whole
-// pages that goes back to the system when its last block is freed; blocks made or grown outside
-// a scan come from the heap. Blocks are shared between copies of a tree and cloned, one level
-// at a time, on the first write, so copying a whole tree for navigation is O(1).
+// pages of the thread that builds it (one per walking thread), which goes back to the system
+// when its last block is freed; blocks made or grown outside a scan come from the heap. Blocks
+// are shared between copies of a tree and cloned, one level at a time, on the first write, so
+// copying a whole tree for navigation is O(1).
 //
 // A node's name is kept in the block that holds the node; where the names take more than a
 // page they are put in the nodes' order once sorted, so reading a stretch of a long list reads
