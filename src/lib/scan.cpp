@@ -29,7 +29,7 @@ struct Frame {
 
 // Builds the tree on the consumer's thread from the walker's pre-order stream, exactly as
 // insert_dir and insert_file would, but appending to the known parent instead of searching
-// from the root for every entry.
+// from the root for every entry, and taking whole the lists the walker built itself.
 class TreeBuild {
 public:
     TreeBuild(DirWalker& walker, ScanProgress& progress, ScanResult& result,
