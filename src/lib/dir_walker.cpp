@@ -130,15 +130,13 @@ void DirWalker::build_list(DirJob& job, Scratch& scratch) {
     const ChildList::Editor list = job.built_list.mut();
     list.reserve(job.entries.size(), job.names.size(), scratch.arena);
     list.set_directory(job.path);
-    std::uint64_t total = 0;
     for (const DirEntry& entry : job.entries) {
         const bool is_dir = entry.kind == EntryKind::Dir;
         list.append(job.entry_name(entry), is_dir, is_dir ? 0 : entry.value);
-        total = saturating_add(total, is_dir ? 0 : entry.value);
     }
     if (!files_alone) return;
+    job.built_size = total_size(job.built_list);
     list.sort_by_size(scratch.sort);
-    job.built_size = total;
     job.built_settled = true;
 }
 

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -254,6 +255,13 @@ FileNode& add_child(FileNode& parent, std::string_view name, bool is_dir, std::u
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t sum = a + b;
     return sum < a ? UINT64_MAX : sum;
+}
+
+// The sizes of `nodes` added up with saturating_add.
+inline std::uint64_t total_size(std::span<const FileNode> nodes) {
+    std::uint64_t total = 0;
+    for (const FileNode& node : nodes) total = saturating_add(total, node.size);
+    return total;
 }
 
 }  // namespace tarvok

@@ -188,9 +188,7 @@ void TreeBuild::settle(Frame& frame) {
         if (parent != nullptr) parent->subtree_settled = false;
         return;
     }
-    std::uint64_t total = 0;
-    for (const FileNode& child : frame.node->children) total = saturating_add(total, child.size);
-    frame.node->size = total;
+    frame.node->size = total_size(frame.node->children);
     frame.list.sort_by_size(sort_scratch_);
 }
 

@@ -103,8 +103,7 @@ double sum_of(const std::vector<double>& shares) {
 
 // Shares normalised so that they add up to 1; empty when nothing has a size.
 std::vector<double> normalised_shares(std::span<const FileNode> children) {
-    std::uint64_t total = 0;
-    for (const FileNode& child : children) total = saturating_add(total, child.size);
+    const std::uint64_t total = total_size(children);
     if (total == 0) return {};
     std::vector<double> shares;
     shares.reserve(children.size());
