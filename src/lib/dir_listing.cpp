@@ -125,6 +125,7 @@ std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_p
         auto child = std::allocate_shared<DirJob>(PoolAllocator<DirJob>(jobs));
         child->name = job.entry_name(entry);
         child->parent = job.shared_from_this();
+        child->index_in_parent = static_cast<std::uint32_t>(i);
         job.handle_uses.fetch_add(1, std::memory_order_relaxed);
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));

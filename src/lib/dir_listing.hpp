@@ -58,8 +58,9 @@ struct ListingStorage {
 struct DirJob : std::enable_shared_from_this<DirJob> {
     // Raw bytes followed by a NUL, until this one is open; for the root, the whole root path.
     std::string_view name;
-    DirPath path;                    // as text, as the tree shows it; only once it has entries
-    std::shared_ptr<DirJob> parent;  // null for the root; dropped once this one is open
+    DirPath path;                       // as text, as the tree shows it; only once it has entries
+    std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is open
+    std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
 
     // Open while the listing reads metadata or a subdirectory remains to be opened: one use for
     // the chunks together and one for each such subdirectory, the last to finish closes it.

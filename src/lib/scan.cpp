@@ -16,12 +16,13 @@ struct Frame {
     std::shared_ptr<DirJob> job;
     FileNode* node = nullptr;  // in its parent's list, which does not change while this is read
     ChildList::Editor list;    // node's children, made its own once on entering
-    std::size_t next = 0;
+    std::size_t next = 0;      // entry to take next; in a built list, subdirectory slot
     std::size_t raw_path_length = 0;  // this directory's on-disk path is raw_path_[0, length)
     // The node started empty and no two names can read the same: children are appended
     // without the search by name that inserting would do.
     bool append_only = false;
-    // The walker built the list: entry i is node i, and only directories are left to enter.
+    // The walker built the list: entry i is node i, and only directories are left to enter,
+    // found through `subdirs` so that the files' entries are never read on this thread.
     bool built = false;
     // Every directory below has been measured and ordered as it was left.
     bool subtree_settled = true;
@@ -54,6 +55,7 @@ private:
     void leave();
     void settle(Frame& frame);
     void take(Frame& frame, std::size_t i);
+    void take_next_subdirectory(Frame& frame);
     void enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child);
     FileNode& add_entry(Frame& frame, std::string_view name, bool is_dir, std::uint64_t size);
     void publish_last_entry();
@@ -79,6 +81,10 @@ void TreeBuild::run() {
     enter(walker_.root(), result_.root);
     while (!stack_.empty()) {
         Frame& top = stack_.back();
+        if (top.built) {
+            take_next_subdirectory(top);
+            continue;
+        }
         if (top.next == top.job->entries.size()) {
             leave();
             continue;
@@ -145,10 +151,6 @@ void TreeBuild::leave() {
 void TreeBuild::take(Frame& frame, std::size_t i) {
     const DirEntry& entry = frame.job->entries[i];
     last_depth_ = stack_.size();
-    if (frame.built) {
-        if (entry.kind == EntryKind::Dir) enter_subdirectory(frame, entry, frame.list[i]);
-        return;
-    }
     const std::string_view raw = frame.job->entry_name(entry);
     std::string converted;
     if (frame.job->lossy_names) converted = to_utf8_lossy(raw);
@@ -163,6 +165,22 @@ void TreeBuild::take(Frame& frame, std::size_t i) {
         default:
             add_entry(frame, name, false, entry.value);
     }
+}
+
+// Enters a built list's next subdirectory, or leaves the list after its last one. The walk's
+// latest entry is then what it would be had every entry been taken in turn: the last entry
+// itself when that is not a directory.
+void TreeBuild::take_next_subdirectory(Frame& frame) {
+    const std::vector<std::shared_ptr<DirJob>>& subdirs = frame.job->subdirs;
+    while (frame.next < subdirs.size() && !subdirs[frame.next]) ++frame.next;  // not a directory
+    if (frame.next == subdirs.size()) {
+        if (frame.job->entries.back().kind != EntryKind::Dir) last_depth_ = stack_.size();
+        leave();
+        return;
+    }
+    const std::size_t i = subdirs[frame.next++]->index_in_parent;
+    last_depth_ = stack_.size();
+    enter_subdirectory(frame, frame.job->entries[i], frame.list[i]);
 }
 
 void TreeBuild::enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child) {

@@ -67,6 +67,34 @@ TEST(Scan, BuildsTheExactOrderedTree) {
     EXPECT_TRUE(result.skipped_entries.empty());
 }
 
+// The path left on screen once a scan ends is its last entry in walk order, wherever in a
+// directory's list its subdirectories and files fall.
+TEST(Scan, EndsOnTheLastEntryInWalkOrder) {
+    struct Case {
+        std::vector<std::string> dirs;
+        std::vector<std::string> files;
+        std::string last;
+    };
+    const std::vector<Case> cases{
+        {{"a", "a/b"}, {"a/x", "c.txt"}, "c.txt"},  // a file after a directory with entries
+        {{"b"}, {"a.txt"}, "b"},                    // an empty directory last
+        {{"b", "b/c"}, {"a.txt"}, "b/c"},           // an empty directory last, one level down
+        {{"a", "b"}, {"a/x", "b/y", "c"}, "c"},     // a file after two directories
+        {{"b", "b/d"}, {"a", "b/c", "b/d/e"}, "b/d/e"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& d : c.dirs) make_dir(dir / d);
+        for (const std::string& f : c.files) make_file(dir / f, 1);
+        for (const unsigned threads : {1u, 2u}) {
+            tarvok::ScanProgress progress;
+            scan_test::scan(dir.str(), progress, threads);
+            EXPECT_EQ(current_path(progress), dir.str() + "/" + c.last)
+                << c.last << ", " << threads << " threads";
+        }
+    }
+}
+
 TEST(Scan, KeepsOddNamesAndMergesNamesThatReadTheSame) {
     TempDir dir;
     make_file(dir / "new\nline", 1);
