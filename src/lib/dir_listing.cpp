@@ -28,16 +28,27 @@ std::uint64_t prefix_of(std::string_view name) {
 }
 
 // Byte-wise name order, mostly decided by the prefixes without touching the names.
+bool name_before(const DirJob& job, const DirEntry& a, const DirEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return job.entry_name(a) < job.entry_name(b);  // char_traits compares unsigned
+}
+
 void sort_and_number(DirJob& job) {
-    std::sort(job.entries.begin(), job.entries.end(), [&job](const DirEntry& a, const DirEntry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return job.entry_name(a) < job.entry_name(b);  // char_traits compares unsigned
-    });
+    std::sort(job.entries.begin(), job.entries.end(),
+              [&job](const DirEntry& a, const DirEntry& b) { return name_before(job, a, b); });
     std::uint64_t slots = 0;
     for (DirEntry& entry : job.entries) {
         if (entry.kind == EntryKind::Dir || entry.kind == EntryKind::Unknown) entry.value = slots++;
     }
     job.subdirs.resize(static_cast<std::size_t>(slots));
+}
+
+// Sorting such a listing by name would be undone by the sort by size that follows.
+bool can_order_by_size(const DirJob& job) {
+    if (job.entries.size() > CHUNK_ENTRIES || job.lossy_names || job.read_error != 0) return false;
+    return std::none_of(job.entries.begin(), job.entries.end(), [](const DirEntry& e) {
+        return e.kind == EntryKind::Dir || e.kind == EntryKind::Unknown;
+    });
 }
 
 }  // namespace
@@ -98,7 +109,8 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
         parent->release_handle();
         job.parent.reset();
     }
-    sort_and_number(job);
+    job.by_size = can_order_by_size(job);
+    if (!job.by_size) sort_and_number(job);
     job.chunk_count = (job.entries.size() + CHUNK_ENTRIES - 1) / CHUNK_ENTRIES;
     if (job.chunk_count == 0) {
         job.handle.close();
@@ -108,6 +120,23 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
         job.later_chunks_done = std::make_unique<WaitFlag[]>(job.chunk_count - 1);
     job.chunks_left.store(job.chunk_count, std::memory_order_relaxed);
     job.handle_uses.store(1, std::memory_order_relaxed);
+}
+
+void order_by_size(DirJob& job) {
+    std::sort(job.entries.begin(), job.entries.end(), [&job](const DirEntry& a, const DirEntry& b) {
+        return a.value != b.value ? a.value > b.value : name_before(job, a, b);
+    });
+    std::uint32_t last = 0;
+    for (std::uint32_t i = 1; i < job.entries.size(); ++i) {
+        if (name_before(job, job.entries[last], job.entries[i])) last = i;
+    }
+    job.last_by_name = last;
+}
+
+void order_by_name(DirJob& job) {
+    if (!job.by_size) return;
+    sort_and_number(job);
+    job.by_size = false;
 }
 
 std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found,

@@ -79,6 +79,12 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     std::uint64_t built_size = 0;
     bool built_settled = false;
 
+    // A listing of files alone read in one chunk, with plain names, is left unsorted until its
+    // lengths are read and is then ordered once, by size (order_by_size), as its list keeps
+    // it. Whoever takes its entries one by one orders it by name first (order_by_name).
+    bool by_size = false;
+    std::uint32_t last_by_name = 0;  // with `by_size`: the entry that comes last by name
+
     std::size_t chunk_count = 0;
     WaitFlag first_chunk_done;  // most directories have one chunk: it needs no allocation
     std::unique_ptr<WaitFlag[]> later_chunks_done;
@@ -92,6 +98,10 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     }
     [[nodiscard]] std::string_view entry_name(const DirEntry& e) const {
         return {names.data() + e.name_offset, e.name_length};
+    }
+    // The name of the entry that comes last in name order, as the walk meets them.
+    [[nodiscard]] std::string_view last_name() const {
+        return entry_name(by_size ? entries[last_by_name] : entries.back());
     }
     // Room for `count` more entries whose names take `name_bytes` bytes.
     void reserve(std::size_t count, std::size_t name_bytes);
@@ -108,8 +118,15 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
 };
 
 // Opens the directory, reads every name (hidden ones skipped before any metadata call), sorts
-// them byte-wise and prepares the chunks. `buffer` is scratch space owned by the caller.
+// them byte-wise, unless they are to be ordered by size (see DirJob::by_size), and prepares
+// the chunks. `buffer` is scratch space owned by the caller.
 void list_directory(DirJob& job, std::vector<char>& buffer);
+
+// Orders a listing left for its sizes, once they are read and no entry failed: largest first,
+// equal sizes by name: the order of its directory in the tree.
+void order_by_size(DirJob& job);
+// Puts a listing left for its sizes back in name order.
+void order_by_name(DirJob& job);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
 // from `jobs`, appended to `found` in name order. Returns how many of its entries are files.

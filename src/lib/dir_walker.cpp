@@ -127,6 +127,7 @@ void DirWalker::build_list(DirJob& job, Scratch& scratch) {
         if (entry.kind == EntryKind::Failed) return;
         files_alone = files_alone && entry.kind == EntryKind::File;
     }
+    if (job.by_size) order_by_size(job);
     const ChildList::Editor list = job.built_list.mut();
     list.reserve(job.entries.size(), job.names.size(), scratch.arena);
     list.set_directory(job.path);
@@ -136,7 +137,7 @@ void DirWalker::build_list(DirJob& job, Scratch& scratch) {
     }
     if (!files_alone) return;
     job.built_size = total_size(job.built_list);
-    list.sort_by_size(scratch.sort);
+    if (!job.by_size) list.sort_by_size(scratch.sort);
     job.built_settled = true;
 }
 

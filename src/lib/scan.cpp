@@ -122,14 +122,17 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
 // come out the same: under a parent that merges names, the node may already have children. A
 // directory of files alone is then entered, read and left in one step.
 TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
-    if (job.chunk_count != 1 || (!stack_.empty() && !stack_.back().append_only)) return Built::None;
+    if (job.chunk_count != 1) return Built::None;
     walker_.await_chunk(job, 0);
-    if (job.built_list.empty()) return Built::None;
+    if (job.built_list.empty() || (!stack_.empty() && !stack_.back().append_only)) {
+        order_by_name(job);  // its entries are taken one by one
+        return Built::None;
+    }
     node.children = std::move(job.built_list);
     if (!job.built_settled) return Built::Open;
     node.size = job.built_size;
     last_directory_ = job.path;
-    last_raw_name_.assign(job.entry_name(job.entries.back()));
+    last_raw_name_.assign(job.last_name());
     last_depth_ = 0;
     return Built::Settled;
 }

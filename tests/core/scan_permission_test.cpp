@@ -58,6 +58,24 @@ TEST(ScanPermissions, RecordsDeniedFilesAndDropsUnlistableDirectories) {
     EXPECT_EQ(scan_as_nobody(p), expected);
 }
 
+// A directory of files alone is read in the order of their sizes, not names; once its files
+// turn out unreadable, they are reported in name order all the same.
+TEST(ScanPermissions, ReportsDeniedFilesOfAFilesOnlyDirectoryInNameOrder) {
+    TempDir dir;
+    make_dir(dir / "files");
+    const std::string& p = dir.str();
+    std::string expected = "D 0 [" + tarvok::root_name(p) + "] " + p + "\n" + "  D 0 [files] " + p +
+                           "/files\nfiles 0\n";
+    for (const char* name :
+         {"Zeta", "alpha", "beta", "delta", "epsilon", "eta", "gamma", "iota", "kappa", "theta"}) {
+        make_file(dir / ("files/" + std::string(name)), 7);
+        const std::string path = p + "/files/" + name;
+        expected += path + ": Permission denied (os error 13) | " + path + "\n";
+    }
+    ASSERT_EQ(::chmod((dir / "files").c_str(), 0744), 0);
+    EXPECT_EQ(scan_as_nobody(p), expected);
+}
+
 TEST(ScanPermissions, KnowsWhichErrorsAreDenials) {
     EXPECT_TRUE(tarvok::is_permission_denied(std::error_code(EACCES, std::generic_category())));
     EXPECT_TRUE(tarvok::is_permission_denied(std::error_code(EPERM, std::system_category())));

@@ -81,11 +81,12 @@ TEST(Scan, EndsOnTheLastEntryInWalkOrder) {
         {{"b", "b/c"}, {"a.txt"}, "b/c"},           // an empty directory last, one level down
         {{"a", "b"}, {"a/x", "b/y", "c"}, "c"},     // a file after two directories
         {{"b", "b/d"}, {"a", "b/c", "b/d/e"}, "b/d/e"},
+        {{"d"}, {"a", "d/x", "d/y", "d/z"}, "d/z"},  // files alone: z, the largest, comes first
     };
     for (const Case& c : cases) {
         TempDir dir;
         for (const std::string& d : c.dirs) make_dir(dir / d);
-        for (const std::string& f : c.files) make_file(dir / f, 1);
+        for (std::size_t i = 0; i < c.files.size(); ++i) make_file(dir / c.files[i], i + 1);
         for (const unsigned threads : {1u, 2u}) {
             tarvok::ScanProgress progress;
             scan_test::scan(dir.str(), progress, threads);
