@@ -45,7 +45,7 @@ void sort_and_number(DirJob& job) {
 
 // Sorting such a listing by name would be undone by the sort by size that follows.
 bool can_order_by_size(const DirJob& job) {
-    if (job.entries.size() > CHUNK_ENTRIES || job.lossy_names || job.read_error != 0) return false;
+    if (job.lossy_names || job.read_error != 0) return false;
     return std::none_of(job.entries.begin(), job.entries.end(), [](const DirEntry& e) {
         return e.kind == EntryKind::Dir || e.kind == EntryKind::Unknown;
     });

@@ -74,14 +74,15 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     // A directory read in one chunk, with plain names and no entry that failed, also gets its
     // children as the tree keeps them from the thread that read them, while they are in its
     // cache; a directory of files alone gets them measured and ordered too (`built_settled`).
-    // Written before that chunk's flag is raised.
+    // Written before that chunk's flag is raised. A directory of files alone read in several
+    // chunks gets the same once they are all read, from the consumer's thread.
     ChildList built_list;
     std::uint64_t built_size = 0;
     bool built_settled = false;
 
-    // A listing of files alone read in one chunk, with plain names, is left unsorted until its
-    // lengths are read and is then ordered once, by size (order_by_size), as its list keeps
-    // it. Whoever takes its entries one by one orders it by name first (order_by_name).
+    // A listing of files alone, with plain names, is left unsorted until its lengths are read
+    // and is then ordered once, by size (order_by_size), as its list keeps it. Whoever takes
+    // its entries one by one orders it by name first (order_by_name).
     bool by_size = false;
     std::uint32_t last_by_name = 0;  // with `by_size`: the entry that comes last by name
 

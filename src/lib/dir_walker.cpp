@@ -175,6 +175,11 @@ void DirWalker::await_chunk(DirJob& job, std::size_t chunk) {
     }
 }
 
+void DirWalker::await_all_chunks(DirJob& job) {
+    for (std::size_t chunk = 0; chunk < job.chunk_count; ++chunk) await_chunk(job, chunk);
+    if (job.chunk_count > 1 && job.by_size) build_list(job, consumer_scratch_);
+}
+
 // The threads that read report what they read, not the thread building the tree: the count and
 // the path then keep moving while that thread is held up in a listing of its own.
 void DirWalker::report(const DirJob& job, std::size_t chunk, std::size_t files, Scratch& scratch) {

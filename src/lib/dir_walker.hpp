@@ -35,6 +35,10 @@ public:
     void await_listing(DirJob& job);
     // Blocks until the metadata of chunk `chunk` of a listed `job` is read.
     void await_chunk(DirJob& job, std::size_t chunk);
+    // Blocks until every chunk of a listed `job` is read. A listing of several chunks ordered
+    // by size then gets its list built here, as one of a single chunk gets it from the thread
+    // that read it.
+    void await_all_chunks(DirJob& job);
     // Takes back, on the consumer's thread, the listing of a directory it is done with, for
     // another to reuse.
     void recycle(DirJob& job);

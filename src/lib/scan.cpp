@@ -122,8 +122,8 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
 // come out the same: under a parent that merges names, the node may already have children. A
 // directory of files alone is then entered, read and left in one step.
 TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
-    if (job.chunk_count != 1) return Built::None;
-    walker_.await_chunk(job, 0);
+    if (job.chunk_count != 1 && !job.by_size) return Built::None;
+    walker_.await_all_chunks(job);
     if (job.built_list.empty() || (!stack_.empty() && !stack_.back().append_only)) {
         order_by_name(job);  // its entries are taken one by one
         return Built::None;

@@ -325,6 +325,13 @@ std::uint64_t make_generated_tree(const TempDir& dir) {
         }
         make_file(level1 + "/.hidden", 999);
     }
+    // Files alone in several chunks, many of one size, their names alike well past 8 bytes.
+    make_dir(dir / "zflat");
+    for (int i = 0; i < 700; ++i) {
+        make_file(dir / ("zflat/same-prefix-" + std::to_string(i * 37 % 700)),
+                  static_cast<std::uint64_t>(i % 7));
+        ++files;
+    }
     return files;
 }
 
@@ -338,6 +345,7 @@ TEST(Scan, ParallelScansMatchOneThreadAndTheInsertOperations) {
         const tarvok::ScanResult result = scan_test::scan(dir.str(), progress, threads);
         EXPECT_EQ(dump(result.root), expected) << threads << " threads";
         EXPECT_EQ(progress.files_scanned.load(), files) << threads << " threads";
+        EXPECT_EQ(current_path(progress), dir.str() + "/zflat/same-prefix-99");
     }
     EXPECT_EQ(open_handles(), handles_before);
 }
