@@ -53,6 +53,7 @@ private:
     enum class Built { None, Open, Settled };
     Built take_built_list(DirJob& job, FileNode& node);
     void leave();
+    void end_on_last_entry_of(const DirJob& job);
     void settle(Frame& frame);
     void take(Frame& frame, std::size_t i);
     void take_next_subdirectory(Frame& frame);
@@ -131,24 +132,25 @@ TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
     node.children = std::move(job.built_list);
     if (!job.built_settled) return Built::Open;
     node.size = job.built_size;
-    last_directory_ = job.path;
-    last_raw_name_.assign(job.last_name());
-    last_depth_ = 0;
+    end_on_last_entry_of(job);
     return Built::Settled;
 }
 
 void TreeBuild::leave() {
     Frame& frame = stack_.back();
-    if (last_depth_ == stack_.size()) {
-        last_directory_ = frame.job->path;
-        last_raw_name_.assign(frame.job->entry_name(frame.job->entries.back()));
-        last_depth_ = 0;
-    }
+    if (last_depth_ == stack_.size()) end_on_last_entry_of(*frame.job);
     if (frame.job->read_error != 0) record_failure({}, frame.job->read_error, false);
     walker_.recycle(*frame.job);
     settle(frame);
     stack_.pop_back();
     if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+}
+
+// The walk's latest entry is `job`'s last, now that the directory holding it is done.
+void TreeBuild::end_on_last_entry_of(const DirJob& job) {
+    last_directory_ = job.path;
+    last_raw_name_.assign(job.last_name());
+    last_depth_ = 0;
 }
 
 void TreeBuild::take(Frame& frame, std::size_t i) {
