@@ -12,6 +12,7 @@ public:
     void adopt(std::wstring path) { path_ = std::move(path); }
     void close() { path_ = {}; }
     [[nodiscard]] const std::wstring& path() const { return path_; }
+    [[nodiscard]] bool is_open() const { return !path_.empty(); }
 
 private:
     std::wstring path_;

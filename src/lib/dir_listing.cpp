@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "utf8.hpp"
@@ -90,12 +91,14 @@ void DirJob::reuse(ListingStorage&& storage) {
     subdirs = std::move(storage.subdirs);
 }
 
-void DirJob::release_handle() {
-    if (handle_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) handle.close();
+void DirJob::release_handle(HandleBatch& handles) {
+    if (handle_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) handles.close_later(handle);
 }
 
-void list_directory(DirJob& job, std::vector<char>& buffer) {
-    system_listing::read_entries(job, buffer);
+void list_directory(DirJob& job, std::vector<char>& buffer, HandleBatch& handles) {
+    const bool opened_early = job.parent && !job.uses_parent_handle;
+    system_listing::read_entries(job, buffer, handles);
+    if (opened_early) handles.listed_early();
     // One pass over every name at once: the terminators between them are valid on their own,
     // so the whole is valid exactly when each name is.
     job.lossy_names = !is_valid_utf8(job.names);
@@ -106,14 +109,14 @@ void list_directory(DirJob& job, std::vector<char>& buffer) {
                                            : parent->path.child(job.name);
         }
         job.name = {};
-        parent->release_handle();
+        if (job.uses_parent_handle) parent->release_handle(handles);
         job.parent.reset();
     }
     job.by_size = can_order_by_size(job);
     if (!job.by_size) sort_and_number(job);
     job.chunk_count = (job.entries.size() + CHUNK_ENTRIES - 1) / CHUNK_ENTRIES;
     if (job.chunk_count == 0) {
-        job.handle.close();
+        handles.close_later(job.handle);
         return;
     }
     if (job.chunk_count > 1)
@@ -140,7 +143,8 @@ void order_by_name(DirJob& job) {
 }
 
 std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found,
-                       RecyclingPool& jobs) {
+                       RecyclingPool& jobs, HandleBatch& handles) {
+    const std::size_t first_found = found.size();
     const std::size_t begin = chunk * CHUNK_ENTRIES;
     const std::size_t end = std::min(job.entries.size(), begin + CHUNK_ENTRIES);
     std::size_t files = 0;
@@ -155,9 +159,16 @@ std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_p
         child->name = job.entry_name(entry);
         child->parent = job.shared_from_this();
         child->index_in_parent = static_cast<std::uint32_t>(i);
-        job.handle_uses.fetch_add(1, std::memory_order_relaxed);
         job.subdirs[static_cast<std::size_t>(entry.value)] = child;
         found.push_back(std::move(child));
+    }
+    // The chunk's own use keeps the handle open meanwhile.
+    const std::span<std::shared_ptr<DirJob>> children(found.begin() + first_found, found.end());
+    handles.open_children(job, children);
+    for (const std::shared_ptr<DirJob>& child : children) {
+        if (child->handle.is_open()) continue;
+        child->uses_parent_handle = true;
+        job.handle_uses.fetch_add(1, std::memory_order_relaxed);
     }
     return files;
 }

@@ -12,6 +12,7 @@
 #include "dir_path.hpp"
 #include "file_node.hpp"
 #include "flag_wait.hpp"
+#include "handle_batch.hpp"
 #include "recycling_pool.hpp"
 
 namespace tarvok {
@@ -52,15 +53,17 @@ struct ListingStorage {
 // entries, subdirs) is written by the thread that claims it before `listed` is raised; each
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
 //
-// A subdirectory holds its parent until it is open, for the parent's handle and for its own
-// name, which stays in the parent's listing. The parent holds its subdirectories in `subdirs`
-// too; every directory of a walk is listed before the walk ends, which undoes each such pair.
+// A subdirectory holds its parent until it is open, for its own name, which stays in the
+// parent's listing, and for the parent's handle unless it was opened early (HandleBatch). The
+// parent holds its subdirectories in `subdirs` too; every directory of a walk is listed before
+// the walk ends, which undoes each such pair.
 struct DirJob : std::enable_shared_from_this<DirJob> {
     // Raw bytes followed by a NUL, until this one is open; for the root, the whole root path.
     std::string_view name;
     DirPath path;                       // as text, as the tree shows it; only once it has entries
     std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is open
     std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
+    bool uses_parent_handle = false;    // to be opened relative to it, not opened early
 
     // Open while the listing reads metadata or a subdirectory remains to be opened: one use for
     // the chunks together and one for each such subdirectory, the last to finish closes it.
@@ -114,14 +117,14 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     [[nodiscard]] ListingStorage give_up_listing();
     // Lists into storage another directory gave up.
     void reuse(ListingStorage&& storage);
-    // Ends one use of the handle (see `handle_uses`).
-    void release_handle();
+    // Ends one use of the handle (see `handle_uses`); the last closes it through `handles`.
+    void release_handle(HandleBatch& handles);
 };
 
 // Opens the directory, reads every name (hidden ones skipped before any metadata call), sorts
 // them byte-wise, unless they are to be ordered by size (see DirJob::by_size), and prepares
-// the chunks. `buffer` is scratch space owned by the caller.
-void list_directory(DirJob& job, std::vector<char>& buffer);
+// the chunks. `buffer` is scratch space owned by the caller; `handles` the calling thread's.
+void list_directory(DirJob& job, std::vector<char>& buffer, HandleBatch& handles);
 
 // Orders a listing left for its sizes, once they are read and no entry failed: largest first,
 // equal sizes by name: the order of its directory in the tree.
@@ -130,16 +133,18 @@ void order_by_size(DirJob& job);
 void order_by_name(DirJob& job);
 
 // Reads the metadata of chunk `chunk` and creates the jobs of the subdirectories it contains,
-// from `jobs`, appended to `found` in name order. Returns how many of its entries are files.
+// from `jobs`, appended to `found` in name order and opened early where `handles` can. Returns
+// how many of its entries are files.
 std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_ptr<DirJob>>& found,
-                       RecyclingPool& jobs);
+                       RecyclingPool& jobs, HandleBatch& handles);
 
 // What each system provides (dir_listing_<system>.cpp).
 namespace system_listing {
 
-// Opens `job`'s directory into `job.handle` and adds every entry with the kind the listing
-// tells. A directory that cannot be opened is left without entries and with no handle.
-void read_entries(DirJob& job, std::vector<char>& buffer);
+// Opens `job`'s directory into `job.handle`, unless it was opened early, and adds every entry
+// with the kind the listing tells. A directory that cannot be opened is left without entries
+// and with no handle.
+void read_entries(DirJob& job, std::vector<char>& buffer, HandleBatch& handles);
 // Reads the metadata of an entry of kind NeedsStat or Unknown, through the job's handle.
 void read_metadata(const DirJob& job, DirEntry& entry);
 // A walk holds one handle per directory whose subdirectories are not yet opened; lets the

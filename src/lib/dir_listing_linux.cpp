@@ -18,25 +18,25 @@ namespace tarvok {
 
 namespace {
 
-constexpr int OPEN_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int OPEN_RETRIES = 1000;
 // A record's fixed part, a name of one byte and its terminator, rounded up to 8 bytes.
 constexpr std::size_t MIN_RECORD = (offsetof(dirent64, d_name) + 2 + 7) / 8 * 8;
 
-// Subdirectories are opened relative to their parent's handle, so paths of any length work and
-// a link put in a directory's place is never followed. The root is the user's own choice and
-// is followed like any path they type.
-int open_dir(const DirJob& job) {
+// The root is the user's own choice and is followed like any path they type.
+int open_dir(const DirJob& job, HandleBatch& handles) {
     for (int attempt = 0;; ++attempt) {
-        const int fd =
-            job.parent ? ::openat(job.parent->handle.fd(), job.name.data(), OPEN_FLAGS | O_NOFOLLOW)
-                       : ::open(job.name.data(), OPEN_FLAGS);
+        const int fd = job.parent
+                           ? ::openat(job.parent->handle.fd(), job.name.data(), SUBDIR_OPEN_FLAGS)
+                           : ::open(job.name.data(), SUBDIR_OPEN_FLAGS & ~O_NOFOLLOW);
         if (fd >= 0) return fd;
         const int error = errno;
         const bool out_of_handles = error == EMFILE || error == ENFILE;
         if (error != EINTR && (!out_of_handles || attempt == OPEN_RETRIES)) return -1;
         // Handles come free as other directories finish; waiting beats losing this one.
-        if (out_of_handles) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (out_of_handles) {
+            handles.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }
 
@@ -66,10 +66,13 @@ EntryKind kind_of(unsigned char type) {
 
 namespace system_listing {
 
-void read_entries(DirJob& job, std::vector<char>& buffer) {
-    const int fd = open_dir(job);
-    if (fd < 0) return;  // cannot be listed: the directory simply stays empty
-    job.handle.adopt(fd);
+void read_entries(DirJob& job, std::vector<char>& buffer, HandleBatch& handles) {
+    if (!job.handle.is_open()) {
+        const int fd = open_dir(job, handles);
+        if (fd < 0) return;  // cannot be listed: the directory simply stays empty
+        job.handle.adopt(fd);
+    }
+    const int fd = job.handle.fd();
     while (true) {
         const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
         if (got == 0) return;

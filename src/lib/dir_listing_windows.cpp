@@ -32,7 +32,7 @@ void add_found(DirJob& job, const WIN32_FIND_DATAW& found) {
 namespace system_listing {
 
 // One call per batch of entries, each with its kind and length: no metadata call per file.
-void read_entries(DirJob& job, std::vector<char>& /*buffer*/) {
+void read_entries(DirJob& job, std::vector<char>& /*buffer*/, HandleBatch& /*handles*/) {
     std::wstring path =
         job.parent ? child_path(job.parent->handle.path(), job.name) : long_path(job.name);
     WIN32_FIND_DATAW found{};

@@ -23,6 +23,9 @@ constexpr std::size_t MAX_SPARE_NAME_BYTES = 16 * 1024;
 constexpr std::uint64_t PATH_PUBLISH_INTERVAL = 256;
 // Jobs kept for reuse: about as many as are found ahead of the tree at once.
 constexpr std::size_t MAX_SPARE_JOBS = 4096;
+// Subdirectories opened ahead of their listing, at most: a small share of the handles any
+// system allows a process, and some hundreds more than the pool reads ahead of the tree.
+constexpr std::ptrdiff_t MAX_EARLY_HANDLES = 512;
 
 }  // namespace
 
@@ -30,7 +33,9 @@ DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress&
     : jobs_(MAX_SPARE_JOBS),
       progress_(progress),
       root_path_(root_path),
-      root_(std::make_shared<DirJob>()) {
+      early_handles_(MAX_EARLY_HANDLES),
+      root_(std::make_shared<DirJob>()),
+      consumer_scratch_(early_handles_) {
     consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);
     system_listing::allow_many_handles();
     root_->name = root_path_;
@@ -54,7 +59,7 @@ DirWalker::~DirWalker() {
 }
 
 void DirWalker::run_worker() {
-    Scratch scratch;
+    Scratch scratch(early_handles_);
     scratch.buffer.resize(READ_BUFFER_BYTES);
     while (true) {
         Task task;
@@ -93,7 +98,7 @@ void DirWalker::run(Task& task, Scratch& scratch) {
 
 void DirWalker::list(DirJob& job, Scratch& scratch) {
     job.reuse(take_spare(scratch));
-    list_directory(job, scratch.buffer);
+    list_directory(job, scratch.buffer, scratch.handles);
     if (job.chunk_count > 1) {
         scratch.tasks.assign(job.chunk_count - 1, Task{job.shared_from_this(), false});
         push(scratch.tasks);
@@ -105,7 +110,7 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.next_chunk.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunk_count) return false;
     scratch.found.clear();
-    const std::size_t files = stat_chunk(job, chunk, scratch.found, jobs_);
+    const std::size_t files = stat_chunk(job, chunk, scratch.found, jobs_, scratch.handles);
     report(job, chunk, files, scratch);
     scratch.tasks.clear();
     // Reversed: the stack hands out the first subdirectory first, as the consumer needs them.
@@ -114,7 +119,8 @@ bool DirWalker::help(DirJob& job, Scratch& scratch) {
     push(scratch.tasks);
     if (job.chunk_count == 1) build_list(job, scratch);
     job.chunk_done(chunk).raise();
-    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.release_handle();
+    if (job.chunks_left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        job.release_handle(scratch.handles);
     return true;
 }
 

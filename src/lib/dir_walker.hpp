@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -54,12 +55,14 @@ private:
     // threads in batches kept here: a lock both threads take moves between their caches every
     // time either does, which costs more than many a directory's own work.
     struct Scratch {
-        Scratch() : arena(BlockArena::create()) {}
+        explicit Scratch(std::atomic<std::ptrdiff_t>& early_handles)
+            : arena(BlockArena::create()), handles(early_handles) {}
         Scratch(const Scratch&) = delete;
         Scratch& operator=(const Scratch&) = delete;
         ~Scratch() { arena->release(); }  // the lists made keep it for as long as they live
 
         BlockArena* arena;  // for the lists this thread builds
+        HandleBatch handles;
         ChildList::SortScratch sort;
         std::vector<char> buffer;
         std::vector<std::shared_ptr<DirJob>> found;
@@ -89,6 +92,7 @@ private:
     std::mutex spares_mutex_;  // guards spares_
     std::vector<ListingStorage> spares_;
     std::string root_path_;  // the root's name, which it views
+    std::atomic<std::ptrdiff_t> early_handles_;
     std::shared_ptr<DirJob> root_;
     Scratch consumer_scratch_;
     std::vector<std::thread> threads_;

@@ -261,7 +261,8 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     ::close(fd);
 
     // A directory is let go as soon as its subdirectory is open, so a chain holds only a few
-    // at a time whatever its depth: counted while the scan runs.
+    // at a time whatever its depth: counted while the scan runs. Each walking thread may also
+    // hold a few that wait to be closed together.
     const std::size_t handles_before = open_handles();
     std::atomic<bool> scanning{true};
     std::size_t most_open = handles_before;
@@ -272,7 +273,7 @@ TEST(Scan, WalksAChainOfTenThousandDirectories) {
     // the depth of the tree.
     tarvok::ScanProgress progress;
     const bool ran = tarvok::testing::run_on_small_stack([&] {
-        tarvok::ScanResult result = scan_test::scan(dir.str(), progress);
+        tarvok::ScanResult result = scan_test::scan(dir.str(), progress, 2);
         const tarvok::FileNode copy = result.root;
         result = {};
         const tarvok::FileNode* node = &copy;
