@@ -147,9 +147,14 @@ namespace system_listing {
 void read_entries(DirJob& job, std::vector<char>& buffer, HandleBatch& handles);
 // Reads the metadata of an entry of kind NeedsStat or Unknown, through the job's handle.
 void read_metadata(const DirJob& job, DirEntry& entry);
-// A walk holds one handle per directory whose subdirectories are not yet opened; lets the
-// process hold as many as the system allows.
+// A walk holds one handle per directory whose subdirectories are not yet opened, and some
+// opened ahead of their listing; lets the process hold as many as the system allows.
 void allow_many_handles();
+// Whether subdirectories of the walk from `root_path` may be opened ahead of their listing
+// (HandleBatch): only where every one of them is on a local file system whose directories
+// open from the caches without waiting on anything, so that no batch is held back by a slow
+// open and no round trips to a server are made one after another.
+bool may_open_early(std::string_view root_path);
 
 }  // namespace system_listing
 

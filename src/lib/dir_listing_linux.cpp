@@ -1,18 +1,28 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "dir_listing.hpp"
+#include "mount_table_linux.hpp"
 
 namespace tarvok {
 
@@ -114,6 +124,23 @@ void allow_many_handles() {
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Network and user-space file systems answer an open from a server or a process, and virtual
+// ones may compute it: only these are let open early.
+bool may_open_early(std::string_view root_path) {
+    constexpr std::array<decltype(statfs::f_type), 5> LOCAL{
+        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC};
+    const std::unique_ptr<char, decltype(&std::free)> canonical(
+        ::realpath(std::string(root_path).c_str(), nullptr), &std::free);
+    struct statfs fs {};
+    if (!canonical || ::statfs(canonical.get(), &fs) != 0) return false;
+    if (std::find(LOCAL.begin(), LOCAL.end(), fs.f_type) == LOCAL.end()) return false;
+    // Another file system mounted below could be any of the others.
+    std::ifstream mounts("/proc/self/mountinfo");
+    if (!mounts) return false;
+    const std::string table(std::istreambuf_iterator<char>(mounts), {});
+    return !table.empty() && !has_mount_below(table, canonical.get());
 }
 
 }  // namespace system_listing

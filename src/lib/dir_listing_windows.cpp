@@ -70,5 +70,9 @@ void read_metadata(const DirJob& job, DirEntry& entry) {
 // A walk holds paths, not open handles, between listing a directory and opening its children.
 void allow_many_handles() {}
 
+bool may_open_early(std::string_view /*root_path*/) {
+    return false;
+}
+
 }  // namespace system_listing
 }  // namespace tarvok

@@ -33,7 +33,7 @@ DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress&
     : jobs_(MAX_SPARE_JOBS),
       progress_(progress),
       root_path_(root_path),
-      early_handles_(MAX_EARLY_HANDLES),
+      early_handles_(system_listing::may_open_early(root_path) ? MAX_EARLY_HANDLES : 0),
       root_(std::make_shared<DirJob>()),
       consumer_scratch_(early_handles_) {
     consumer_scratch_.buffer.resize(READ_BUFFER_BYTES);

@@ -20,7 +20,8 @@ class HandleBatch {
 public:
     // `early_budget` is how many more handles may be open ahead of their listing, shared by
     // every batch of a walk: opened early, a subdirectory holds one until it is listed, and a
-    // wide directory must not open all of its subdirectories at once.
+    // wide directory must not open all of its subdirectories at once. A walk gives none where
+    // an open may have to wait (system_listing::may_open_early): a batch waits for its slowest.
     explicit HandleBatch(std::atomic<std::ptrdiff_t>& early_budget, bool batching = true);
     HandleBatch(const HandleBatch&) = delete;
     HandleBatch& operator=(const HandleBatch&) = delete;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
+#include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -213,6 +214,10 @@ struct HandleBatch::State {
     std::atomic<std::ptrdiff_t>& early_budget;
     Ring ring;
     std::vector<int> to_close;
+    // Only an open whose path the caches resolve is made early: one that would read the disk
+    // to find its directory fails instead and is made when the directory is listed, so that a
+    // cold disk's reads are not made one after another within a batch.
+    open_how how{SUBDIR_OPEN_FLAGS, 0, RESOLVE_CACHED};
 };
 
 HandleBatch::HandleBatch(std::atomic<std::ptrdiff_t>& early_budget, bool batching)
@@ -238,10 +243,11 @@ void HandleBatch::open_children(const DirJob& parent,
         state.add_closes();
         for (; next < granted && state.ring.room() > 0; ++next) {
             io_uring_sqe& entry = state.ring.add(next);
-            entry.opcode = IORING_OP_OPENAT;
+            entry.opcode = IORING_OP_OPENAT2;
             entry.fd = parent.handle.fd();
             entry.addr = reinterpret_cast<std::uintptr_t>(children[next]->name.data());
-            entry.open_flags = SUBDIR_OPEN_FLAGS;
+            entry.addr2 = reinterpret_cast<std::uintptr_t>(&state.how);
+            entry.len = sizeof state.how;
         }
         state.ring.run([&](std::uint64_t tag, int result) {
             if ((tag & State::CLOSE_BIT) != 0) {
