@@ -127,7 +127,7 @@ void allow_many_handles() {
 }
 
 // Network and user-space file systems answer an open from a server or a process, and virtual
-// ones may compute it: only these are let open early.
+// ones may compute it: only the local ones below are let open early.
 bool may_open_early(std::string_view root_path) {
     constexpr std::array<decltype(statfs::f_type), 5> LOCAL{
         EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC};
