@@ -96,7 +96,7 @@ void DirJob::release_handle(HandleBatch& handles) {
 }
 
 void list_directory(DirJob& job, std::vector<char>& buffer, HandleBatch& handles) {
-    const bool opened_early = job.parent && !job.uses_parent_handle;
+    const bool opened_early = job.handle.is_open();
     system_listing::read_entries(job, buffer, handles);
     if (opened_early) handles.listed_early();
     // One pass over every name at once: the terminators between them are valid on their own,
@@ -109,7 +109,7 @@ void list_directory(DirJob& job, std::vector<char>& buffer, HandleBatch& handles
                                            : parent->path.child(job.name);
         }
         job.name = {};
-        if (job.uses_parent_handle) parent->release_handle(handles);
+        if (!opened_early) parent->release_handle(handles);
         job.parent.reset();
     }
     job.by_size = can_order_by_size(job);
@@ -166,9 +166,7 @@ std::size_t stat_chunk(DirJob& job, std::size_t chunk, std::vector<std::shared_p
     const std::span<std::shared_ptr<DirJob>> children(found.begin() + first_found, found.end());
     handles.open_children(job, children);
     for (const std::shared_ptr<DirJob>& child : children) {
-        if (child->handle.is_open()) continue;
-        child->uses_parent_handle = true;
-        job.handle_uses.fetch_add(1, std::memory_order_relaxed);
+        if (!child->handle.is_open()) job.handle_uses.fetch_add(1, std::memory_order_relaxed);
     }
     return files;
 }

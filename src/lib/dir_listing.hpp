@@ -54,16 +54,16 @@ struct ListingStorage {
 // chunk's entries and subdirectories are written before that chunk's flag is raised.
 //
 // A subdirectory holds its parent until it is open, for its own name, which stays in the
-// parent's listing, and for the parent's handle unless it was opened early (HandleBatch). The
-// parent holds its subdirectories in `subdirs` too; every directory of a walk is listed before
-// the walk ends, which undoes each such pair.
+// parent's listing, and for the parent's handle unless it was opened early (HandleBatch), as
+// one whose handle is open before it is listed was. The parent holds its subdirectories in
+// `subdirs` too; every directory of a walk is listed before the walk ends, which undoes each
+// such pair.
 struct DirJob : std::enable_shared_from_this<DirJob> {
     // Raw bytes followed by a NUL, until this one is open; for the root, the whole root path.
     std::string_view name;
     DirPath path;                       // as text, as the tree shows it; only once it has entries
     std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is open
     std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
-    bool uses_parent_handle = false;    // to be opened relative to it, not opened early
 
     // Open while the listing reads metadata or a subdirectory remains to be opened: one use for
     // the chunks together and one for each such subdirectory, the last to finish closes it.

@@ -133,9 +133,9 @@ TEST(HandleBatch, SubdirectoriesBeyondTheBudgetAreOpenedThroughTheirParent) {
     std::vector<std::shared_ptr<tarvok::DirJob>> found;
     EXPECT_EQ(tarvok::stat_chunk(*root, 0, found, jobs, batch), 0u);
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0]->uses_parent_handle, !batch.batching());
-    EXPECT_TRUE(found[1]->uses_parent_handle);
-    EXPECT_TRUE(found[2]->uses_parent_handle);
+    EXPECT_EQ(found[0]->handle.is_open(), batch.batching());
+    EXPECT_FALSE(found[1]->handle.is_open());
+    EXPECT_FALSE(found[2]->handle.is_open());
     root->release_handle(batch);  // the chunk is done
     EXPECT_TRUE(root->handle.is_open());
 
