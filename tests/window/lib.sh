@@ -2,9 +2,9 @@
 # when there is no display, launches the program and aims the pointer at it. Everything the
 # test starts is stopped on exit.
 #
-# `bin` is the program's test build, which writes where its widgets were laid out in the latest
-# frame to $TARVOK_WIDGET_FILE: a line per widget or region, its label and then left, top, right
-# and bottom in points, tab-separated. Tests find what to click and what to look at there, by
+# `bin` is the program's test build, which writes the number of the latest frame and where its
+# widgets were laid out in it to $TARVOK_WIDGET_FILE: "frame" and the number, then a line per
+# widget or region, its label and then left, top, right and bottom in points, tab-separated. Tests find what to click and what to look at there, by
 # label: a button by its words ("Start Scan", without its icon), "row N" for the Name cell of
 # row N of the table, "tile N" for the treemap tile of entry N, the panels by their ids.
 mkdir -p "$artifacts"
@@ -81,6 +81,21 @@ widget_rect() {
         END { exit !found }' "$widgets"
 }
 shows() { widget_rect "$1" >/dev/null; }
+
+# The number of the latest frame drawn.
+frame_number() { awk -F '\t' '$1 == "frame" { print $2; exit }' "$widgets"; }
+
+# Waits up to SECONDS for the window to stop drawing: no frame for a second.
+wait_until_idle() {
+    local last="" now
+    for _ in $(seq "$1"); do
+        now="$(frame_number)"
+        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 1
+    done
+    return 1
+}
 hides() { ! shows "$1"; }
 
 # The centre of LABEL as "X Y".

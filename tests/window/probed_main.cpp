@@ -1,8 +1,8 @@
 // The program as shipped, plus a record of where its widgets were laid out, for the real-window
 // tests: they find what to click and what to look at through it, not through fixed positions.
-// After every frame that moved something, the file named by TARVOK_WIDGET_FILE is replaced by
-// one line per widget or region: its label, then left, top, right and bottom in points of the
-// window, separated by tabs.
+// After every frame drawn, the file named by TARVOK_WIDGET_FILE is replaced by the line "frame"
+// and the frame's number, then one line per widget or region: its label, then left, top, right
+// and bottom in points of the window, separated by tabs.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -26,7 +26,7 @@ struct ProbeFile {
 };
 
 std::string describe(const WidgetProbe& probe) {
-    std::string out;
+    std::string out = "frame\t" + std::to_string(ImGui::GetFrameCount()) + "\n";
     char numbers[96];
     for (const auto& [label, r] : probe.rects) {
         std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\n", r.min.x, r.min.y,

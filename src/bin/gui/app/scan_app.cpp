@@ -87,6 +87,7 @@ bool ScanApp::is_idle() const {
 
 void ScanApp::update() {
     FrameRequests requests;
+    changing_ = false;
     forget_stale_drawings();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -123,6 +124,7 @@ void ScanApp::draw_central(FrameRequests& requests) {
         draw_ready_screen();
     } else if (auto* scanning = std::get_if<Scanning>(&state)) {
         const std::string path = current_path_text(*scanning->progress);
+        changing_ = true;
         note(path);
         draw_scanning_screen(scanning->progress->files_scanned.load(), path);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
@@ -166,6 +168,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
                          selected_index, requests.navigation, result_cache, treemap_image_);
     }
     ImGui::EndChild();
+    changing_ = result_cache.treemap.unfinished();
 }
 
 void ScanApp::apply(FrameRequests& requests) {

@@ -14,6 +14,7 @@
 #include "file_node.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
 #include "views/result_area.hpp"
 #include "views/top_bar.hpp"
@@ -25,14 +26,18 @@ namespace tarvok::gui {
 // built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
 // given and available, else drawn anew every frame.
-class ScanApp {
+class ScanApp final : public WindowContent {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr);
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
-    void update();
+    void update() override;
+
+    // While a scan runs its count and path move; a treemap is laid out and painted over
+    // several frames. Nothing else on screen changes without input.
+    [[nodiscard]] bool changing() const override { return changing_; }
 
     std::string path_input;
     std::optional<std::string> status_message;
@@ -71,6 +76,7 @@ private:
     PanelImage* treemap_image_;
     ListWatch noted_directory_;           // children whose names are in the atlas
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
+    bool changing_ = false;               // of the last frame
 };
 
 }  // namespace tarvok::gui

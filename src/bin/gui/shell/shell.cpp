@@ -4,9 +4,12 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 
+#include "shell/draw_fingerprint.hpp"
 #include "shell/gl_panel_image.hpp"
 
 namespace tarvok::gui {
@@ -86,6 +89,43 @@ void refresh_glyphs(GlyphAtlas& glyphs, float pixels_per_point) {
     ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
+// Seconds between two refreshes of the display the window is on (most of it, when it spans
+// several): frames beyond that rate would never be seen.
+double display_period(GLFWwindow* window) {
+    GLFWmonitor* monitor = glfwGetWindowMonitor(window);
+    if (monitor == nullptr) monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    const int hertz = mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60;
+    return 1.0 / hertz;
+}
+
+// A key repeats and a drag follows the pointer by the toolkit's clock while it is held.
+bool input_held(const ImGuiIO& io) {
+    return std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown),
+                       [](bool b) { return b; }) ||
+           std::any_of(std::begin(io.KeysDown), std::end(io.KeysDown), [](bool b) { return b; });
+}
+
+// The text cursor of an active text field blinks by the toolkit's own timer.
+std::optional<double> cursor_blink_due() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) {
+        return std::nullopt;
+    }
+    return seconds_until_cursor_blinks(g.InputTextState.CursorAnim);
+}
+
+// Counts an event for the window's shell.
+void noted(GLFWwindow* window) {
+    ++*static_cast<std::uint64_t*>(glfwGetWindowUserPointer(window));
+}
+
+// Waits for events for at most `seconds`; not at all for a moment too short to sleep through.
+void wait_events_for(double seconds) {
+    constexpr double SHORTEST = 0.001;
+    if (seconds >= SHORTEST) glfwWaitEventsTimeout(seconds);
+}
+
 }  // namespace
 
 Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
@@ -101,6 +141,9 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
     glfwMakeContextCurrent(gl.window);
     glfwSwapInterval(options.vsync ? 1 : 0);
+    shell->display_period_ = display_period(gl.window);
+    // Before ImGui's own, which pass every event on to these.
+    shell->watch_events();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -131,15 +174,37 @@ PanelImage& Shell::treemap_image() {
     return *treemap_image_;
 }
 
-void Shell::frame(ScanApp& app) {
-    glfwPollEvents();  // never waits: every frame is drawn, in every state
+// Every kind of event the window receives counts: whatever it is, a frame follows it.
+void Shell::watch_events() {
+    glfwSetWindowUserPointer(window_, &events_);
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int, int, int, int) { noted(w); });
+    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { noted(w); });
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { noted(w); });
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
+    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int) { noted(w); });
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int) { noted(w); });
+    glfwSetWindowSizeCallback(window_, [](GLFWwindow* w, int, int) { noted(w); });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { noted(w); });
+    glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { noted(w); });
+    glfwSetWindowPosCallback(window_, [](GLFWwindow* w, int, int) { noted(w); });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { noted(w); });
+    glfwSetWindowMaximizeCallback(window_, [](GLFWwindow* w, int) { noted(w); });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { noted(w); });  // exposed again
+}
+
+void Shell::frame(WindowContent& content) {
+    glfwPollEvents();
+    frame_started_ = glfwGetTime();
+    const bool event = events_ != events_drawn_;
+    events_drawn_ = events_;
     const DisplayScale scale = display_scale(window_);
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     use_points(ImGui::GetIO(), scale);
     ImGui::NewFrame();
-    app.update();
+    content.update();
     ImGui::Render();
     ImDrawData& window = *ImGui::GetDrawData();
     treemap_image_->render(window);
@@ -151,6 +216,39 @@ void Shell::frame(ScanApp& app) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
+    ++frames_drawn_;
+    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(), input_held(ImGui::GetIO()),
+                  draw_fingerprint(window), cursor_blink_due()});
+}
+
+void Shell::wait_for_next_frame(Clock::time_point until) {
+    const double left = until == Clock::time_point::max()
+                            ? DBL_MAX
+                            : std::chrono::duration<double>(until - Clock::now()).count();
+    if (left <= 0.0) return;
+    const FrameWait wait = pacer_.next();
+    switch (wait.kind) {
+        case FrameWait::Kind::None:
+            wait_events_for(std::min(frame_started_ + display_period_ - glfwGetTime(), left));
+            break;
+        case FrameWait::Kind::Timeout:
+            wait_events_for(std::min(wait.seconds, left));
+            break;
+        case FrameWait::Kind::ForInput:
+            if (left == DBL_MAX) {
+                glfwWaitEvents();
+            } else {
+                wait_events_for(left);
+            }
+            break;
+    }
+}
+
+void Shell::run(WindowContent& content, Clock::time_point until) {
+    while (!closing() && Clock::now() < until) {
+        frame(content);
+        wait_for_next_frame(until);
+    }
 }
 
 void Shell::point_at(ImVec2 point) {
@@ -167,8 +265,8 @@ Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
     auto shell = Shell::open(options);
     if (!shell) return shell.error();
     Shell& window = *shell.value();
-    std::unique_ptr<ScanApp> app = create_app(window.glyphs(), window.treemap_image());
-    while (!window.closing()) window.frame(*app);
+    std::unique_ptr<WindowContent> app = create_app(window.glyphs(), window.treemap_image());
+    window.run(*app);
     app.reset();  // its drawings before the context they were made in
     return std::monostate{};
 }

@@ -2,14 +2,17 @@
 
 #include <imgui.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 
-#include "app/scan_app.hpp"
 #include "expected.hpp"
+#include "shell/frame_pacer.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
 
 struct GLFWwindow;
@@ -31,9 +34,13 @@ struct ShellError {
 
 class GlPanelImage;
 
-// The main window with its ImGui context and OpenGL renderer, driven one frame at a time.
+// The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
+// draws only while something on it can change: while the content says it is changing, and after
+// each event until the toolkit has settled; otherwise it waits for input (FramePacer).
 class Shell {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static Expected<std::unique_ptr<Shell>, ShellError> open(const WindowOptions& options);
     ~Shell();
     Shell(const Shell&) = delete;
@@ -45,8 +52,18 @@ public:
     [[nodiscard]] PanelImage& treemap_image();
 
     // One frame: input, the atlas refreshed when the application noted characters it lacks,
-    // the application's update, the kept pictures, the window drawn and shown.
-    void frame(ScanApp& app);
+    // the content's update, the kept pictures, the window drawn and shown.
+    void frame(WindowContent& content);
+
+    // Waits as long as nothing on screen can change: not at all while something does (beyond
+    // one refresh of the display per frame), until the toolkit's next timed change, or until
+    // input arrives. Returns at `until` at the latest.
+    void wait_for_next_frame(Clock::time_point until = Clock::time_point::max());
+
+    // Frames and waits by turns until the window is closed or `until` has come.
+    void run(WindowContent& content, Clock::time_point until = Clock::time_point::max());
+
+    [[nodiscard]] std::uint64_t frames_drawn() const { return frames_drawn_; }
 
     // Moves the pointer to `point` (in points) over the window.
     void point_at(ImVec2 point);
@@ -55,23 +72,31 @@ public:
 
 private:
     Shell() = default;
+    void watch_events();
 
     GLFWwindow* window_ = nullptr;
     bool glfw_backend_ = false;
     bool gl_backend_ = false;
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
+    FramePacer pacer_;
+    std::uint64_t events_ = 0;        // window events and input, counted as they arrive
+    std::uint64_t events_drawn_ = 0;  // of which the last frame saw
+    std::uint64_t frames_drawn_ = 0;
+    double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
+    double display_period_ = 1.0 / 60.0;
 };
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and
 // returns the application, which notes the text it shows in the atlas and keeps its treemap in
 // the picture given. The window builds the atlas before the first frame.
 using CreateApp =
-    std::function<std::unique_ptr<ScanApp>(GlyphAtlas& glyphs, PanelImage& treemap_image)>;
+    std::function<std::unique_ptr<WindowContent>(GlyphAtlas& glyphs, PanelImage& treemap_image)>;
 
-// Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame,
-// redrawing continuously, until the window is closed. Between frames the font atlas is rebuilt
-// and uploaded again whenever the application has noted characters it lacks.
+// Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame
+// drawn, until the window is closed; frames are drawn only while something can change
+// (Shell::run). Between frames the font atlas is rebuilt and uploaded again whenever the
+// application has noted characters it lacks.
 Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
                                                const CreateApp& create_app);
 

@@ -58,6 +58,10 @@ float TreemapScene::progress() const {
     return static_cast<float>(done) / static_cast<float>(geometry_.tiles.size());
 }
 
+bool TreemapScene::unfinished() const {
+    return drawn_in_frame_ == ImGui::GetFrameCount() && !shown_;
+}
+
 void TreemapScene::adopt(TreemapGeometry geometry, const ChildList& children) {
     geometry_ = std::move(geometry);
     list_ = ListWatch(children);
@@ -99,6 +103,7 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect&
                         const PaintSetting& setting, std::size_t selected_child,
                         PanelImage* image) {
     shown_ = false;
+    drawn_in_frame_ = ImGui::GetFrameCount();
     if (!lay_out(children, area)) return;
     const std::size_t count = geometry_.tiles.size();
     if (count == 0) {

@@ -40,6 +40,9 @@ public:
 
     // Whether the last frame drew the tiles of what it was asked to (also when there are none).
     [[nodiscard]] bool shown() const { return shown_; }
+    // Whether this frame drew the treemap before it was whole: a layout or a painting is under
+    // way, and later frames bring it further without input.
+    [[nodiscard]] bool unfinished() const;
     // The share of the tiles that is ready, from 0 to 1.
     [[nodiscard]] float progress() const;
 
@@ -77,6 +80,7 @@ private:
     TileRecording recording_;
     PaintBudget budget_;
     bool shown_ = false;
+    int drawn_in_frame_ = -1;  // ImGui's frame count
 };
 
 }  // namespace tarvok::gui
