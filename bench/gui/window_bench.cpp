@@ -5,20 +5,28 @@
 // directory took to appear; *_steady frames change nothing, *_selection_moves frames each select
 // another tile. "direct" draws every tile every frame, as a renderer without
 // framebuffer objects must (and as the window did before it kept the treemap as a picture).
+// The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
+// the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
+// and print the CPU time of the whole
+// process over that time (the renderer's threads included) as a share of one core, and the
+// frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>".
 //   window_bench [frames=200] [direct]
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/scan_app.hpp"
 #include "bench_trees.hpp"
+#include "measure.hpp"
 #include "shell/shell.hpp"
 #include "views/theme.hpp"
 
@@ -29,6 +37,7 @@ using tarvok::gui::ScanApp;
 using tarvok::gui::Shell;
 
 constexpr auto SHOW_DEADLINE = std::chrono::minutes(5);
+constexpr auto IDLE_STRETCH = std::chrono::seconds(10);
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -53,15 +62,60 @@ void report(const std::string& name, std::vector<double> ms) {
     std::fflush(stdout);
 }
 
-void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
-                 bool direct) {
-    auto app = std::make_unique<ScanApp>(
+std::unique_ptr<ScanApp> make_app(Shell& shell, bool direct) {
+    return std::make_unique<ScanApp>(
         "/home/user", [](auto) { return std::optional<std::string>(); }, &shell.glyphs(),
         direct ? nullptr : &shell.treemap_image());
+}
+
+void show_directory(ScanApp& app, std::size_t children) {
+    std::lock_guard lock(app.shared_state->mutex);
+    app.shared_state->state = tarvok::gui::Finished{bench::flat_directory(children), {}};
+}
+
+// The window's own loop, left alone for a stretch once what it shows has settled.
+void idle_case(Shell& shell, const std::string& name, ScanApp& app) {
+    shell.run(app, Clock::now() + std::chrono::seconds(3));
+    const std::uint64_t frames = shell.frames_drawn();
+    const double cpu = bench::process_cpu_ms();
+    const auto start = Clock::now();
+    shell.run(app, start + IDLE_STRETCH);
+    const double wall = ms_between(start, Clock::now());
+    std::printf("case=%s cpu_pct=%.2f frames=%llu\n", name.c_str(),
+                100.0 * (bench::process_cpu_ms() - cpu) / wall,
+                static_cast<unsigned long long>(shell.frames_drawn() - frames));
+    std::fflush(stdout);
+}
+
+void idle_cases(Shell& shell) {
+    auto ready = make_app(shell, false);
+    idle_case(shell, "idle_ready", *ready);
+    auto failed = make_app(shell, false);
     {
-        std::lock_guard lock(app->shared_state->mutex);
-        app->shared_state->state = tarvok::gui::Finished{bench::flat_directory(children), {}};
+        std::lock_guard lock(failed->shared_state->mutex);
+        failed->shared_state->state = tarvok::gui::Failed{"the scan could not start"};
     }
+    idle_case(shell, "idle_failed", *failed);
+    auto message = make_app(shell, false);
+    message->status_message = "Path does not exist: /home/user/nowhere";
+    idle_case(shell, "idle_message", *message);
+    auto result = make_app(shell, false);
+    show_directory(*result, 200000);
+    const auto start = Clock::now();
+    while (!treemap_shown(*result) && Clock::now() - start < SHOW_DEADLINE) shell.frame(*result);
+    const auto& scene = result->result_cache.treemap;
+    if (!treemap_shown(*result)) {
+        std::printf("fault: no treemap for case idle_result\n");
+        return;
+    }
+    shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
+    idle_case(shell, "idle_result", *result);
+}
+
+void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
+                 bool direct) {
+    auto app = make_app(shell, direct);
+    show_directory(*app, children);
     const auto start = Clock::now();
     int shown_after = 0;
     while (!treemap_shown(*app) && Clock::now() - start < SHOW_DEADLINE) {
@@ -108,5 +162,6 @@ int main(int argc, char** argv) {
     tarvok::gui::apply_theme(ImGui::GetStyle());
     steady_case(*shell.value(), "dir_1k", 1000, frames, direct);
     steady_case(*shell.value(), "dir_200k", 200000, frames, direct);
+    if (!direct) idle_cases(*shell.value());
     return 0;
 }
