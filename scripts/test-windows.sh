@@ -5,7 +5,7 @@
 # for behaviour, not a measure of Windows' speed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="${1:-$root/build-windows}"
+dir="$(realpath -m "${1:-$root/build-windows}")"  # wine takes only an absolute prefix
 "$root/scripts/build-windows.sh" "$dir" -DTARVOK_WARNINGS_AS_ERRORS=ON
 
 # A prefix of the build's own, made once (it takes a while and ~700 MB). With no window manager
