@@ -19,7 +19,9 @@ foreach(src ${CORE_TESTS})
   endif()
 endforeach()
 add_executable(tarvok_core_tests ${tests})
-target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+# The engine tests reach its own headers too, not only the public ones.
+target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
+                                                     ${PROJECT_SOURCE_DIR}/src/lib)
 target_link_libraries(tarvok_core_tests PRIVATE tarvok_core gtest_main tarvok_warnings)
 # Listed when ctest runs rather than at build time, so that a build needs no wine.
 gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300

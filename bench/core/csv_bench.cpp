@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "csv_export.hpp"
-#include "file_node.hpp"
+#include "export/csv_export.hpp"
+#include "tree/file_node.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "peak_memory.hpp"
-#include "scan.hpp"
+#include "walk/scan.hpp"
 
 namespace {
 

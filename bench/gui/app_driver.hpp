@@ -3,7 +3,7 @@
 // The application in a headless window on a real folder, driven at a display's pace by
 // pointer clicks on its widgets, for the benchmarks that measure it whole.
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
 #include "measure.hpp"
-#include "views/widgets.hpp"
+#include "text/widget_probe.hpp"
 
 namespace bench {
 

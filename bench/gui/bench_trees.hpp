@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace bench {
 

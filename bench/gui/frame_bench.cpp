@@ -12,7 +12,7 @@
 //                      child process, so that each peak is its own)
 //   frame_bench [steady_frames]
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +30,11 @@
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
 #include "bench_trees.hpp"
+#include "layout/treemap_layout.hpp"
 #include "measure.hpp"
 #include "text/icons.hpp"
+#include "text/widget_probe.hpp"
 #include "treemap/treemap_paint.hpp"
-#include "treemap_layout.hpp"
-#include "views/widgets.hpp"
 
 namespace {
 

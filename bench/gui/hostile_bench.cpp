@@ -9,8 +9,8 @@
 //                                           freed; "trim" also hands free heap back to the
 //                                           system after each round, to show what it holds
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <malloc.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "../../tests/gui/result_fixture.hpp"
-#include "app/allocator_tuning.hpp"
 #include "app_driver.hpp"
-#include "csv_export.hpp"
+#include "export/csv_export.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "text/icons.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 // frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>".
 //   window_bench [frames=200] [direct]
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <chrono>

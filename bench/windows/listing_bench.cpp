@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "file_attributes.hpp"
-#include "long_path.hpp"
+#include "system/file_attributes.hpp"
+#include "system/long_path.hpp"
 
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK,
                                                PVOID, ULONG, FILE_INFORMATION_CLASS, BOOLEAN,

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace {
 

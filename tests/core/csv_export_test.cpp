@@ -1,4 +1,4 @@
-#include "csv_export.hpp"
+#include "export/csv_export.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "csv_writer.hpp"
-#include "os_error.hpp"
+#include "export/csv_writer.hpp"
 #include "small_stack.hpp"
+#include "system/os_error.hpp"
 #include "temp_dir.hpp"
 #include "tree_fixtures.hpp"
 

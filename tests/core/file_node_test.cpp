@@ -1,4 +1,4 @@
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "dir_listing.hpp"
-#include "mount_table_linux.hpp"
 #include "scan_fixture.hpp"
+#include "system/mount_table_linux.hpp"
 
 namespace {
 
@@ -41,7 +40,7 @@ TEST(MountTable, FindsAFileSystemMountedStrictlyBelowARoot) {
 
 TEST(MountTable, AFolderThatCannotBeResolvedIsNotOpenedEarly) {
     scan_test::TempDir dir;
-    EXPECT_FALSE(tarvok::system_listing::may_open_early(dir / "missing"));
+    EXPECT_FALSE(tarvok::is_local_tree(dir / "missing"));
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "csv_export.hpp"
-#include "file_attributes.hpp"
-#include "os_error.hpp"
-#include "path_rules.hpp"
-#include "utf16.hpp"
+#include "base/path_rules.hpp"
+#include "base/utf16.hpp"
+#include "export/csv_export.hpp"
+#include "system/file_attributes.hpp"
+#include "system/os_error.hpp"
 
 namespace {
 

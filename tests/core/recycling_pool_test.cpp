@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "recycling_pool.hpp"
+#include "base/recycling_pool.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "file_node.hpp"
-#include "scan.hpp"
+#include "base/utf8.hpp"
 #include "temp_dir.hpp"
-#include "utf8.hpp"
+#include "tree/file_node.hpp"
+#include "walk/scan.hpp"
 
 namespace scan_test {
 

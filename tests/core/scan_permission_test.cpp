@@ -10,6 +10,7 @@
 
 #include "as_nobody.hpp"
 #include "scan_fixture.hpp"
+#include "system/os_error.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "csv_export.hpp"
-#include "long_path.hpp"
-#include "os_error.hpp"
-#include "scan.hpp"
+#include "export/csv_export.hpp"
+#include "system/long_path.hpp"
+#include "system/os_error.hpp"
+#include "walk/scan.hpp"
 
 namespace {
 

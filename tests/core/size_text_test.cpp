@@ -1,4 +1,4 @@
-#include "size_text.hpp"
+#include "base/size_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::testing {
 

@@ -1,6 +1,6 @@
-#include "treemap_layout.hpp"
+#include "layout/treemap_layout.hpp"
 
-#include "tail_sum.hpp"
+#include "layout/tail_sum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include "../core/as_nobody.hpp"
 #include "app_fixture.hpp"
-#include "csv_export.hpp"
+#include "export/csv_export.hpp"
 #include "temp_dir.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/size_text.hpp"
 #include "headless.hpp"
-#include "size_text.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/fonts.hpp"

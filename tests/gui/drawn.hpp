@@ -5,11 +5,11 @@
 // so a test can tell which colour a region was painted in without a renderer.
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <vector>
 
-#include "views/widgets.hpp"
+#include "text/widget_probe.hpp"
 
 namespace drawn {
 

@@ -15,12 +15,12 @@
 
 #include "app/scan_app.hpp"
 #include "headless.hpp"
-#include "scan.hpp"
 #include "script_samples.hpp"
 #include "temp_dir.hpp"
 #include "text/char_set.hpp"
 #include "text/fonts.hpp"
 #include "text/glyph_atlas.hpp"
+#include "walk/scan.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include "headless.hpp"
 #include "text/fonts.hpp"

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "csv_export.hpp"
+#include "base/utf8.hpp"
+#include "export/csv_export.hpp"
 #include "result_fixture.hpp"
 #include "sanitizers.hpp"
 #include "temp_dir.hpp"
-#include "utf8.hpp"
 
 namespace {
 

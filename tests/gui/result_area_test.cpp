@@ -7,9 +7,9 @@
 #include "fake_panel_image.hpp"
 #include "promised.hpp"
 #include "result_fixture.hpp"
+#include "text/widget_probe.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
-#include "views/widgets.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "file_node.hpp"
 #include "headless.hpp"
+#include "tree/file_node.hpp"
 #include "views/result_area.hpp"
 
 // `n` sizes falling from 2^40 by a `1/divisor` share each step: over several orders of

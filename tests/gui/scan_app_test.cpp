@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "csv_export.hpp"
+#include "export/csv_export.hpp"
 #include "text/glyph_atlas.hpp"
 
 namespace {
 
 using namespace app_test;
+
+// The build passes the project's version separately from the label made of it at configure time.
+TEST_F(ScanAppTest, TopBarShowsTheProjectVersionMarkedPro) {
+    const std::string label = std::string("v") + TARVOK_PROJECT_VERSION + " [PRO]";
+    EXPECT_NE(frame().find(label), std::string::npos) << label;
+}
 
 TEST_F(ScanAppTest, MissingPathIsReportedInTheMessageWindowUntilOk) {
     app_.path_input = "/no/such/tarvok/folder";

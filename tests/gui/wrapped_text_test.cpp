@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // and the frame's number, then one line per widget or region: its label, then left, top, right
 // and bottom in points of the window, separated by tabs.
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/program.hpp"
-#include "views/widgets.hpp"
+#include "text/widget_probe.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/export_message.hpp"
 
+#include "base/utf8.hpp"
 #include "text/icons.hpp"
 #include "text/one_line.hpp"
-#include "utf8.hpp"
 
 namespace tarvok::gui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "csv_export.hpp"
+#include "export/csv_export.hpp"
 
 namespace tarvok::gui {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "text/one_line.hpp"
-#include "utf8.hpp"
 
 namespace tarvok::gui {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/allocator_tuning.hpp"
 #include "app/folder_path.hpp"
 #include "app/scan_app.hpp"
 #include "app/start_folder.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "platform/command_line.hpp"
 #include "shell/shell.hpp"
 #include "views/theme.hpp"

@@ -10,8 +10,8 @@
 #include "app/export_message.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
-#include "csv_export.hpp"
-#include "file_system.hpp"
+#include "export/csv_export.hpp"
+#include "system/file_system.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
@@ -69,7 +69,7 @@ void ScanApp::note_directory(const FileNode& directory) {
     if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
     std::string buffer;
     for (const FileNode& child : directory.children) glyphs_->note(one_line(child.name, buffer));
-    noted_directory_ = ListWatch(directory.children);
+    noted_directory_ = directory.children.watch();
 }
 
 // Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
@@ -226,7 +226,7 @@ void ScanApp::reset() {
     }
     // Not even a look at the old lists from here: a check that briefly owned one could end up
     // freeing the rest of the tree on this thread.
-    noted_directory_ = ListWatch{};
+    noted_directory_ = ChildList::Watch{};
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
     // bookkeeping belongs to this thread, and a few large blocks free quickly.

@@ -7,16 +7,15 @@
 #include <string>
 
 #include "app/folder_path.hpp"
-#include "app/list_watch.hpp"
 #include "app/navigation.hpp"
-#include "app/result_cache.hpp"
 #include "app/scan_state.hpp"
-#include "file_node.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
+#include "tree/file_node.hpp"
 #include "views/result_area.hpp"
+#include "views/result_cache.hpp"
 #include "views/top_bar.hpp"
 
 namespace tarvok::gui {
@@ -74,7 +73,7 @@ private:
     FolderPath folder_;
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
-    ListWatch noted_directory_;           // children whose names are in the atlas
+    ChildList::Watch noted_directory_;    // children whose names are in the atlas
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame
 };

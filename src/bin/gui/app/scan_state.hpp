@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "file_node.hpp"
-#include "scan.hpp"
+#include "tree/file_node.hpp"
+#include "walk/scan.hpp"
 
 namespace tarvok::gui {
 

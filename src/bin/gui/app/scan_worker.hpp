@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/scan_state.hpp"
-#include "scan.hpp"
+#include "walk/scan.hpp"
 
 namespace tarvok::gui {
 

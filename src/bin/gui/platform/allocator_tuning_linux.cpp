@@ -1,6 +1,6 @@
 #include <malloc.h>
 
-#include "app/allocator_tuning.hpp"
+#include "platform/allocator_tuning.hpp"
 
 namespace tarvok::gui {
 

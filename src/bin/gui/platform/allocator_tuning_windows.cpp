@@ -1,4 +1,4 @@
-#include "app/allocator_tuning.hpp"
+#include "platform/allocator_tuning.hpp"
 
 namespace tarvok::gui {
 

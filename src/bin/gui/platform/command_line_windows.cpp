@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "long_path.hpp"
 #include "platform/command_line.hpp"
+#include "system/long_path.hpp"
 
 namespace tarvok::gui {
 

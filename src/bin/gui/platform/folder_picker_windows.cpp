@@ -2,8 +2,8 @@
 // After windows.h, which they need.
 #include <shobjidl.h>
 
-#include "long_path.hpp"
 #include "platform/folder_picker.hpp"
+#include "system/long_path.hpp"
 
 namespace tarvok::gui {
 namespace {

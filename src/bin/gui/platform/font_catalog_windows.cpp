@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "long_path.hpp"
 #include "platform/font_catalog.hpp"
+#include "system/long_path.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "expected.hpp"
+#include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"

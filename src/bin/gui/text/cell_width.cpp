@@ -1,6 +1,6 @@
 #include "text/cell_width.hpp"
 
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "size_text.hpp"
+#include "base/size_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 

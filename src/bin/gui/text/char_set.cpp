@@ -1,6 +1,6 @@
 #include "text/char_set.hpp"
 
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 namespace tarvok::gui {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "text/icons.hpp"
 #include "text/one_line.hpp"
-#include "utf8.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 

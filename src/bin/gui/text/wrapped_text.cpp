@@ -1,6 +1,6 @@
 #include "text/wrapped_text.hpp"
 
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -28,7 +28,7 @@ bool LayoutJob::start(const ChildList& children, const ImRect& area) {
         return false;
     }
     shared_ = std::move(shared);
-    list_ = ListWatch(children);
+    list_ = children.watch();
     area_ = area;
     return true;
 }

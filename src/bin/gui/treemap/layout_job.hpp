@@ -1,13 +1,12 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <memory>
 #include <optional>
 
-#include "app/list_watch.hpp"
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/treemap_geometry.hpp"
 
 namespace tarvok::gui {
@@ -32,7 +31,7 @@ private:
     struct Shared;
 
     std::shared_ptr<Shared> shared_;
-    ListWatch list_;
+    ChildList::Watch list_;
     ImRect area_;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstddef>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/treemap_geometry.hpp"
 
 namespace tarvok::gui {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "size_text.hpp"
+#include "base/size_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
-#include "views/widgets.hpp"
+#include "text/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "file_node.hpp"
+#include "layout/treemap_layout.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/tile_grid.hpp"
-#include "treemap_layout.hpp"
 
 namespace tarvok::gui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <array>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "treemap_layout.hpp"
+#include "layout/treemap_layout.hpp"
 
 namespace tarvok::gui {
 

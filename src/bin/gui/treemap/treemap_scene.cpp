@@ -64,7 +64,7 @@ bool TreemapScene::unfinished() const {
 
 void TreemapScene::adopt(TreemapGeometry geometry, const ChildList& children) {
     geometry_ = std::move(geometry);
-    list_ = ListWatch(children);
+    list_ = children.watch();
     laid_out_ = true;
     target_ = Target::None;  // whatever was painted is of other tiles
 }

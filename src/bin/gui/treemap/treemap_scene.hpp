@@ -1,16 +1,15 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "app/list_watch.hpp"
-#include "file_node.hpp"
 #include "shell/panel_image.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/layout_job.hpp"
 #include "treemap/tile_brush.hpp"
 #include "treemap/tile_recording.hpp"
@@ -70,7 +69,7 @@ private:
     bool paint_recording(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
                          std::size_t selected_child);
 
-    ListWatch list_;  // the children the geometry is of
+    ChildList::Watch list_;  // the children the geometry is of
     TreemapGeometry geometry_;
     bool laid_out_ = false;
     LayoutJob job_;

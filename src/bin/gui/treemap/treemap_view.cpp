@@ -1,16 +1,16 @@
 #include "treemap/treemap_view.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstdio>
 #include <string>
 
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
+#include "text/widget_probe.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "treemap/treemap_paint.hpp"
-#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {

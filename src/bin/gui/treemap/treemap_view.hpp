@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "file_node.hpp"
 #include "shell/panel_image.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/treemap_scene.hpp"
 
 namespace tarvok::gui {

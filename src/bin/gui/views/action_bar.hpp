@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "size_text.hpp"
+#include "base/size_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"

@@ -1,7 +1,7 @@
 #include "views/location_bar.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"

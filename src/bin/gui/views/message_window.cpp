@@ -1,7 +1,7 @@
 #include "views/message_window.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 

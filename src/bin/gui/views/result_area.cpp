@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "text/widget_probe.hpp"
 #include "treemap/treemap_view.hpp"
 #include "views/details_panel.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 #include "views/tree_view.hpp"
-#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/result_cache.hpp"
-#include "file_node.hpp"
 #include "shell/panel_image.hpp"
+#include "tree/file_node.hpp"
+#include "views/result_cache.hpp"
 
 namespace tarvok::gui {
 

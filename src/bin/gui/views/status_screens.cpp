@@ -4,11 +4,11 @@
 
 #include <mutex>
 
+#include "base/utf8.hpp"
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
-#include "utf8.hpp"
 #include "views/style.hpp"
 #include "views/widgets.hpp"
 

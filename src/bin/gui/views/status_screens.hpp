@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scan.hpp"
+#include "walk/scan.hpp"
 
 namespace tarvok::gui {
 

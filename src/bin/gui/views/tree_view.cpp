@@ -1,17 +1,17 @@
 #include "views/tree_view.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <string>
 
-#include "size_text.hpp"
+#include "base/size_text.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
+#include "text/widget_probe.hpp"
 #include "views/theme.hpp"
-#include "views/widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -32,7 +32,7 @@ float text_width(const std::string& text) {
 void refresh(TreeViewCache& cache, const ChildList& children) {
     const float font_size = ImGui::GetFontSize();
     if (cache.list.watches(children) && cache.font_size == font_size) return;
-    cache = TreeViewCache{ListWatch(children), font_size, 0.0f, 0.0f};
+    cache = TreeViewCache{children.watch(), font_size, 0.0f, 0.0f};
     const CellWidth width;
     cache.widest_name = width.widest_name_cell(children);
     cache.widest_size = width.widest_size_cell(children);

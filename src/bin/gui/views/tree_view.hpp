@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/list_watch.hpp"
-#include "file_node.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 
 // Widest cell contents of a directory's Name and Size columns, measured once per directory.
 struct TreeViewCache {
-    ListWatch list;
+    ChildList::Watch list;
     float font_size = 0.0f;
     float widest_name = 0.0f;
     float widest_size = 0.0f;

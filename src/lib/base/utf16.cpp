@@ -1,0 +1,97 @@
+#include "base/utf16.hpp"
+
+#include <cstdint>
+
+#include "base/utf8.hpp"
+
+namespace tarvok {
+namespace {
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+bool is_high_surrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    const auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point of the well-formed UTF-8 sequence at `i`, which advances past it.
+char32_t decode_utf8(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<std::uint8_t>(s[k]));
+    };
+    const char32_t lead = byte(i);
+    if (lead < 0x80) {
+        i += 1;
+        return lead;
+    }
+    if (lead < 0xE0) {
+        i += 2;
+        return ((lead & 0x1F) << 6) | (byte(i - 1) & 0x3F);
+    }
+    if (lead < 0xF0) {
+        i += 3;
+        return ((lead & 0x0F) << 12) | ((byte(i - 2) & 0x3F) << 6) | (byte(i - 1) & 0x3F);
+    }
+    i += 4;
+    return ((lead & 0x07) << 18) | ((byte(i - 3) & 0x3F) << 12) | ((byte(i - 2) & 0x3F) << 6) |
+           (byte(i - 1) & 0x3F);
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (is_high_surrogate(unit) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+            const char32_t high = unit - 0xD800u;
+            const char32_t low = text[++i] - 0xDC00u;
+            append_utf8(out, 0x10000 + ((high << 10) | low));
+        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+            append_utf8(out, REPLACEMENT);
+        } else {
+            append_utf8(out, unit);
+        }
+    }
+    return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view text) {
+    const std::string valid = to_utf8_lossy(text);
+    std::u16string out;
+    out.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size();) {
+        const char32_t c = decode_utf8(valid, i);
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+}  // namespace tarvok

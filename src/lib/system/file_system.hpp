@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "base/expected.hpp"
+
+namespace tarvok {
+
+// The few file calls outside the walk, one file per system (file_system_<system>.cpp). Errors
+// are the system's own codes in std::system_category(), which os_error_message reads.
+
+// Creates the file at `path` for writing, or empties it when it exists; returns a descriptor
+// that write_some and close_file take.
+Expected<int, std::error_code> create_file(const std::string& path);
+
+// Writes up to `size` bytes once, resuming after interruptions: how many bytes the file took.
+Expected<std::size_t, std::error_code> write_some(int fd, const char* bytes, std::size_t size);
+
+// Closes the descriptor; an error means the data may not all have reached the file.
+std::error_code close_file(int fd);
+
+// Whether `path` names something that exists (links followed, as a typed path is).
+bool path_exists(const std::string& path);
+
+}  // namespace tarvok

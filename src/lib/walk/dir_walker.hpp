@@ -1,0 +1,151 @@
+#pragma once
+
+// The walk: from a folder on disk to the tree of its entries
+//
+// Threads. The builder (TreeBuild, tree_build.hpp) is the thread that called scan_directory; it
+// takes the walk in pre-order and builds the tree. The readers are DirWalker's pool of threads,
+// which read directories just ahead of it. The builder reads too, whenever what it needs next
+// is not yet read, so the walk ends even with no pool thread.
+//
+// Each directory is a DirJob (dir_job.hpp). In order, for each one:
+//  1. Found. A reader completing its parent's entries finds it is a directory and makes its job
+//     (DirReader::read_entries, make_subdirectory): its place (name, parent, index) and its slot
+//     in the parent's `subdirs`. Where the system can, the reader also opens it already. A task
+//     to list it goes on the shared stack, last found on top, so the pool works where the
+//     builder goes next. Published by the raise of the parent's chunk flag (and the stack's lock).
+//  2. Listed. The first thread to claim it (a reader taking the task, or the builder needing it)
+//     opens it if it is not open, reads its names into its Listing (hidden names left out) and
+//     sorts them by name, or leaves a listing of files alone for one sort by size. It splits
+//     the entries into chunks of CHUNK_ENTRIES, puts a task on the stack for each chunk after
+//     the first, and raises `chunks.listed`. From then on the listing's names and order are
+//     read only, by every thread.
+//  3. Read. Each chunk is read by whichever thread takes it next (`chunks.next`): it completes
+//     the chunk's entries (kinds, lengths, errors; DirReader::read_entries), finds its
+//     subdirectories (1), adds the chunk's files to the count and now and then shows a path
+//     (ScanProgress), and, for a directory of one chunk, builds its BuiltList. Then it raises
+//     the chunk's flag. Each entry is written by that one thread, before that raise.
+//  4. Taken. The builder enters the root, and after it each subdirectory in name order: it waits
+//     for the listing, then for each chunk in turn (helping instead of sleeping), and takes the
+//     entries, or the built list whole. Leaving a directory, it measures and orders it and
+//     recycles its listing's room for a directory listed later.
+//
+// Ownership. A job is held by its parent's `subdirs` and by the task that lists or reads it; the
+// builder takes the parent's hold when it enters it. A subdirectory holds its parent until it is
+// listed, for its name, which lies in the parent's listing, and for the parent's handle. Every
+// directory is listed before the walk ends, which undoes each such pair.
+//
+// Handles. A directory's handle (SharedHandle) is open from its listing until its last chunk is
+// read and each of its subdirectories that was not opened early has been opened through it: one
+// use for the chunks together and one per such subdirectory. Whoever ends the last use closes
+// it, through its own DirReader. A directory with no entries is closed as soon as it is listed.
+//
+// Where the speed comes from, and where each part hooks in:
+//  - chunks: several threads share the metadata calls of one wide directory (3);
+//  - the stack, last in first out: the pool stays just ahead of the builder (1, 2);
+//  - the builder reads what it waits for, and takes tasks while another thread holds what it
+//    needs, sleeping only when there are none (await_listing, await_chunk);
+//  - early opens, several to a call, and closes batched (DirReader on Linux, HandleBatch);
+//  - listing room passed on from directory to directory, and jobs from a RecyclingPool;
+//  - lists built by the readers (BuiltList), a listing of files alone sorted once, by size;
+//  - the tree's lists made in arenas of whole pages, one per thread (BlockArena);
+//  - directories measured and ordered as the builder leaves them (TreeBuild::settle);
+//  - progress counted per chunk by the readers, the path shown every PATH_PUBLISH_INTERVAL.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/recycling_pool.hpp"
+#include "tree/block_arena.hpp"
+#include "tree/file_node.hpp"
+#include "walk/dir_job.hpp"
+#include "walk/dir_reading.hpp"
+#include "walk/scan_progress.hpp"
+
+namespace tarvok {
+
+// Reads the directories of one walk on a pool of threads (steps 1 to 3 above) for the builder,
+// which calls the await_* and recycle functions from its own thread, and only it.
+class DirWalker {
+public:
+    // Every thread that reads reports what it read in `progress`.
+    DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress,
+              const ReadOptions& options = {});
+    DirWalker(const DirWalker&) = delete;
+    DirWalker& operator=(const DirWalker&) = delete;
+    ~DirWalker();
+
+    [[nodiscard]] std::shared_ptr<DirJob> root() const { return root_; }
+
+    // Blocks until `job`'s names are listed and in order.
+    void await_listing(DirJob& job);
+    // Blocks until chunk `chunk` of a listed `job` is read.
+    void await_chunk(DirJob& job, std::size_t chunk);
+    // Blocks until every chunk of a listed `job` is read. A listing of several chunks ordered
+    // by size then gets its list built here, as one of a single chunk gets it from its reader.
+    void await_all_chunks(DirJob& job);
+    // Takes back the listing of a directory the builder is done with, for another to reuse.
+    void recycle(DirJob& job);
+    // Where the builder's thread takes the tree's lists from.
+    [[nodiscard]] BlockArena* builder_arena() const { return builder_scratch_.arena; }
+
+private:
+    struct Task {
+        std::shared_ptr<DirJob> job;
+        bool list = false;  // else: read one more chunk of a listed directory
+    };
+    // Reused by one thread from one directory to the next. Spare listings pass between the
+    // threads in batches kept here: a lock both threads take moves between their caches every
+    // time either does, which costs more than many a directory's own work.
+    struct Scratch {
+        explicit Scratch(std::unique_ptr<DirReader> dir_reader)
+            : arena(BlockArena::create()), reader(std::move(dir_reader)) {}
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        ~Scratch() { arena->release(); }  // the lists made keep it for as long as they live
+
+        BlockArena* arena;  // for the lists this thread builds
+        std::unique_ptr<DirReader> reader;
+        ChildList::SortScratch sort;
+        std::vector<std::shared_ptr<DirJob>> found;
+        std::vector<Task> tasks;
+        std::vector<ListingStorage> spares;
+        std::uint64_t entries_read = 0;  // for when to show the path next
+    };
+
+    void run_worker(std::unique_ptr<DirReader> reader);
+    // Runs the task on top of the stack on the builder's thread; false when there is none.
+    bool run_waiting_task();
+    void run(Task& task, Scratch& scratch);
+    void list(DirJob& job, Scratch& scratch);
+    // Reads the chunk of `job` handed out next; false when none is left.
+    bool read_next_chunk(DirJob& job, Scratch& scratch);
+    // Ends one use of `job`'s handle; the last closes it.
+    static void release_handle(DirJob& job, Scratch& scratch);
+    void push(std::vector<Task>& tasks);
+    // `files`: how many of the entries [begin, end) are files.
+    void report(const DirJob& job, std::size_t begin, std::size_t end, std::size_t files,
+                Scratch& scratch);
+    ListingStorage take_spare(Scratch& scratch);
+
+    RecyclingPool jobs_;  // first: outlives every job
+    std::mutex mutex_;    // guards tasks_ and stopping_
+    std::condition_variable wake_;
+    std::vector<Task> tasks_;
+    bool stopping_ = false;
+    ScanProgress& progress_;
+    std::mutex spares_mutex_;  // guards spares_
+    std::vector<ListingStorage> spares_;
+    std::string root_path_;  // the root's name, which it views
+    std::shared_ptr<DirJob> root_;
+    Scratch builder_scratch_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace tarvok
