@@ -54,7 +54,9 @@ set(TARVOK_ICON_SIZES 48 128 256)
 set(built "")
 foreach(size ${TARVOK_ICON_SIZES})
   set(png ${out}/icons/${size}/${TARVOK_APP_ID}.png)
+  # Ninja makes an output's folder itself, Make does not.
   add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/icons/${size}
     COMMAND ${TARVOK_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${src}/icon.svg
     DEPENDS ${src}/icon.svg VERBATIM)
   list(APPEND built ${png})

@@ -10,6 +10,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-windows}"
 [ $# -gt 0 ] && shift
 "$root/scripts/install-deps.sh" --windows
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target "${TARGET:-all}"
+"$root/scripts/build.sh" windows "$dir" "$@"

@@ -4,5 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-TARGET=tarvok-scan "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release
+# A user's build: a newer compiler's new warning must not stop it.
+TARGET=tarvok-scan "$root/scripts/build.sh" release "$root/build-release" \
+    -DTARVOK_WARNINGS_AS_ERRORS=OFF
 exec "$root/build-release/src/bin/gui/tarvok-scan" "$@"
