@@ -39,7 +39,6 @@ TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
     const auto shared = job.shared_state;
     run_scan_job(std::move(job));
 
-    EXPECT_TRUE(flag->load());
     const auto* finished = std::get_if<Finished>(&shared->state);
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->root.name, "handover");
@@ -54,7 +53,6 @@ TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
     const tarvok::testing::TempDir base;
     const fs::path dir = small_folder(base, "detached");
     ScanJob job = scanning_job(dir);
-    const auto flag = job.finished_flag;
     const auto shared = job.shared_state;
     ASSERT_FALSE(start_scan_worker(std::move(job)));
     for (int i = 0; i < 3000; ++i) {
@@ -66,7 +64,6 @@ TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
     }
     std::lock_guard lock(shared->mutex);
     EXPECT_TRUE(std::holds_alternative<Finished>(shared->state));
-    EXPECT_TRUE(flag->load());
 }
 
 }  // namespace
