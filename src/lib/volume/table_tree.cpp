@@ -26,7 +26,10 @@ bool is_walked_directory(const Record& record) {
 void settle_extensions(TableRecords& table) {
     for (const TableRecords::Extension& extension : table.extensions) {
         Record& base = table.records[extension.base];
-        if ((base.flags & TableRecords::TAKEN) == 0 || base.sequence != extension.base_sequence) {
+        // Only a base whose attributes go on elsewhere has extensions: anything else naming it
+        // is a record left over from a file since deleted, or damage.
+        constexpr std::uint8_t EXTENDED = TableRecords::TAKEN | TableRecords::HAS_LIST;
+        if ((base.flags & EXTENDED) != EXTENDED || base.sequence != extension.base_sequence) {
             for (std::uint32_t i = extension.first_link; i < extension.end_link; ++i)
                 table.links[i].child = NONE;
             continue;
