@@ -40,3 +40,11 @@ if(TARVOK_BUILD_GUI)
             $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)
   set_tests_properties(wine_journey PROPERTIES LABELS window TIMEOUT 600 RUN_SERIAL ON)
 endif()
+
+# A volume's file table read end to end under wine, from an NTFS image mapped as a raw device
+# and, mounted through ntfs-3g, as a drive (tests/wine/file_table_test.sh).
+if(TARVOK_BUILD_BENCH)
+  add_test(NAME wine_file_table
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/file_table_test.sh $<TARGET_FILE:scan_bench>)
+  set_tests_properties(wine_file_table PROPERTIES LABELS core TIMEOUT 600 SKIP_RETURN_CODE 77)
+endif()
