@@ -198,20 +198,28 @@ TEST(FileTableScan, DamageLeavesOutWhatItTouchesAndTheTreeHoldsTogether) {
     Record ghost = named(image, 16, u"ghost");
     ghost.base = (std::uint64_t{5} << 48) | 28;  // an extension of what record 28 no longer is
     image.set(51, ghost);
+    // An extension of a record that has no attribute list: a leftover, or damage.
+    image.directory(53, ROOT, u"plain");
+    image.file(54, 53, u"kept", 7);
+    Record leftover = named(image, ROOT, u"leftover");
+    leftover.base = image.ref(53);
+    leftover.reparse_tag = JUNCTION;
+    image.set(55, leftover);
     image.file(52, ROOT, u"torn", 1);
     image.stored(52)[1022] ^= 0xFF;  // its second block was not written with the first
 
     tarvok::ScanProgress progress;
     const tarvok::ScanResult result = scan_whole(image, progress);
     const std::string dump = scan_test::dump(result.root);
-    for (const char* absent :
-         {"orphan", "stale", "loop-", "in-loop", "self", "truncated", "ghost", "torn"}) {
+    for (const char* absent : {"orphan", "stale", "loop-", "in-loop", "self", "truncated", "ghost",
+                               "torn", "leftover"}) {
         EXPECT_EQ(dump.find(absent), std::string::npos) << absent << " in\n" << dump;
     }
     EXPECT_EQ(dump.find("[inside]"), dump.rfind("[inside]")) << "a directory entered twice";
     EXPECT_NE(dump.find("[inside]"), std::string::npos);
     EXPECT_EQ(expect_consistent(result.root), progress.files_scanned.load());
-    EXPECT_EQ(result.root.size, 10512260u + 100u);
+    EXPECT_NE(dump.find("D 7 [plain]"), std::string::npos) << "still a directory";
+    EXPECT_EQ(result.root.size, 10512260u + 100u + 7u);
 
     // The folder's own directory torn: nothing of it is scanned, and the scan says so.
     image.stored(16)[510] ^= 0xFF;
@@ -219,7 +227,7 @@ TEST(FileTableScan, DamageLeavesOutWhatItTouchesAndTheTreeHoldsTogether) {
     EXPECT_FALSE(scan_image(image, {16, {"docs"}}, "/vol/docs", again));
     const tarvok::ScanResult without_docs = scan_whole(image, again);
     EXPECT_EQ(scan_test::dump(without_docs.root).find("docs"), std::string::npos);
-    EXPECT_EQ(without_docs.root.size, 10512260u + 100u - 13000u);
+    EXPECT_EQ(without_docs.root.size, 10512260u + 100u + 7u - 13000u);
 }
 
 TEST(FileTableScan, ALoopThroughTheFolderEndsAndIsLeftOut) {
