@@ -85,9 +85,11 @@ std::wstring final_path(HANDLE handle, DWORD flags) {
     }
 }
 
-// The names of the folder below its volume's root, true to their case on disk.
-std::vector<std::string> names_on_volume(HANDLE folder) {
+// The names of the folder below its volume's root, true to their case on disk; nothing when the
+// system does not say.
+std::optional<std::vector<std::string>> names_on_volume(HANDLE folder) {
     const std::string path = from_wide(final_path(folder, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE));
+    if (path.empty()) return std::nullopt;
     std::vector<std::string> names;
     for (const std::string_view name : split_components(path)) {
         if (name != "\\") names.emplace_back(name);
@@ -155,7 +157,9 @@ Expected<FolderVolume, std::string> open_folder_volume(std::string_view root_pat
     FolderVolume volume;
     // On NTFS the first eight bytes of the identifier are the reference to its record.
     volume.folder.record = ntfs::record_number(ntfs::load_u64(id.FileId.Identifier));
-    volume.folder.path = names_on_volume(folder.get());
+    std::optional<std::vector<std::string>> names = names_on_volume(folder.get());
+    if (!names) return failure("the folder's path on its volume is not known", GetLastError());
+    volume.folder.path = std::move(*names);
     DWORD error = ERROR_INVALID_DRIVE;
     for (const std::wstring& name : candidate_devices(folder.get())) {
         const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, SHARE_ALL, nullptr,
