@@ -156,20 +156,50 @@ Outcome<std::vector<ByteExtent>> byte_extents(std::vector<DataExtent>& extents,
     return out;
 }
 
+Outcome<VolumeGeometry> geometry_of(ByteSource& volume,
+                                    const std::optional<VolumeGeometry>& known) {
+    if (known && is_known_layout(*known)) return *known;
+    Outcome<Bytes> boot = read_bytes(volume, 0, BOOT_READ);
+    if (!boot) return boot.error();
+    return read_boot_sector(boot.value());
+}
+
+// Adds the extents held by the records the table's own record lists in its attribute list;
+// returns how many records those are.
+Outcome<std::size_t> add_listed_extents(ByteSource& volume, const VolumeGeometry& geometry,
+                                        std::span<const std::uint8_t> own,
+                                        std::uint64_t own_reference,
+                                        std::vector<DataExtent>& extents) {
+    Outcome<Bytes> list_bytes = attribute_list_value(volume, geometry, own);
+    if (!list_bytes) return list_bytes.error();
+    const auto list = read_attribute_list(list_bytes.value());
+    if (!list) return std::string("the file table's attribute list is malformed");
+    // The records holding the rest lie where the table's own record already maps.
+    const std::vector<ClusterRun> runs = all_runs(extents);
+    std::set<std::uint64_t> read;
+    for (const AttributeListEntry& entry : *list) {
+        const std::uint64_t number = record_number(entry.record);
+        if (entry.type != AttributeType::Data || entry.name_length != 0 || number == TABLE_RECORD ||
+            !read.insert(number).second) {
+            continue;
+        }
+        Outcome<Bytes> extension = read_table_record(volume, geometry, runs, number, own_reference);
+        if (!extension) return extension.error();
+        if (!collect_extents(extension.value(), extents)) {
+            return std::string("an extension of the file table's record is malformed");
+        }
+    }
+    return read.size();
+}
+
 }  // namespace
 
 Expected<TableLayout, std::string> locate_table(ByteSource& volume,
                                                 const std::optional<VolumeGeometry>& known) {
     TableLayout layout;
-    if (known && is_known_layout(*known)) {
-        layout.geometry = *known;
-    } else {
-        Outcome<Bytes> boot = read_bytes(volume, 0, BOOT_READ);
-        if (!boot) return boot.error();
-        Outcome<VolumeGeometry> geometry = read_boot_sector(boot.value());
-        if (!geometry) return geometry.error();
-        layout.geometry = geometry.value();
-    }
+    Outcome<VolumeGeometry> geometry = geometry_of(volume, known);
+    if (!geometry) return geometry.error();
+    layout.geometry = geometry.value();
     const VolumeGeometry& g = layout.geometry;
     const std::size_t record_size = g.bytes_per_record;
     const std::size_t read_size =
@@ -182,7 +212,6 @@ Expected<TableLayout, std::string> locate_table(ByteSource& volume,
     if (read_file_record(own_bytes, record) != RecordStatus::InUse || record.base != 0) {
         return std::string("the file table's own record is not in order");
     }
-    const std::uint64_t own_reference = std::uint64_t{record.sequence} << 48;
     std::vector<DataExtent> extents;
     if (!collect_extents(own_bytes, extents) || extents.empty() ||
         extents.front().header.lowest_vcn != 0) {
@@ -190,25 +219,11 @@ Expected<TableLayout, std::string> locate_table(ByteSource& volume,
     }
     const NonResident sizes = extents.front().header;
     if (record.has_attribute_list) {
-        Outcome<Bytes> list_bytes = attribute_list_value(volume, g, own_bytes);
-        if (!list_bytes) return list_bytes.error();
-        const auto list = read_attribute_list(list_bytes.value());
-        if (!list) return std::string("the file table's attribute list is malformed");
-        const std::vector<ClusterRun> runs = all_runs(extents);
-        std::set<std::uint64_t> read;
-        for (const AttributeListEntry& entry : *list) {
-            const std::uint64_t number = record_number(entry.record);
-            if (entry.type != AttributeType::Data || entry.name_length != 0 ||
-                number == TABLE_RECORD || !read.insert(number).second) {
-                continue;
-            }
-            Outcome<Bytes> extension = read_table_record(volume, g, runs, number, own_reference);
-            if (!extension) return extension.error();
-            if (!collect_extents(extension.value(), extents)) {
-                return std::string("an extension of the file table's record is malformed");
-            }
-        }
-        layout.extension_records = read.size();
+        const std::uint64_t own_reference = std::uint64_t{record.sequence} << 48;
+        Outcome<std::size_t> listed =
+            add_listed_extents(volume, g, own_bytes, own_reference, extents);
+        if (!listed) return listed.error();
+        layout.extension_records = listed.value();
     }
     layout.record_count = sizes.initialized_size / record_size;
     if (layout.record_count > UINT32_MAX) return std::string("the file table is too large");
