@@ -24,6 +24,7 @@ mnt="$work/mnt"
 devices="$WINEPREFIX/dosdevices"
 mkdir -p "$mnt"
 cleanup() {
+    wineserver -k 2>/dev/null || true
     rm -f "$devices/x:" "$devices/x::"
     mountpoint -q "$mnt" && umount "$mnt"
     rm -rf "$work"
@@ -48,7 +49,8 @@ umount "$mnt"
 ntfs-3g -o ro "$image" "$mnt"
 ln -sfn "$image" "$devices/x::"
 ln -sfn "$mnt" "$devices/x:"
-wineserver -p 2>/dev/null || true
+# One wine server for every run, kept from holding this script's output open.
+wineserver -p >/dev/null 2>&1 || true
 wine "$exe" --walk 'X:\' >/dev/null  # the prefix's services up, the mount's caches warm
 
 declare -A seconds=()
