@@ -27,23 +27,26 @@ constexpr std::size_t MAX_SPARE_JOBS = 4096;
 
 }  // namespace
 
-DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress,
+DirWalker::DirWalker(std::string_view root_path, PoolSize pool, ScanProgress& progress,
                      const ReadOptions& options)
     : jobs_(MAX_SPARE_JOBS),
+      grows_(pool.grows),
+      first_threads_(pool.threads),
+      quota_(pool.threads, pool.threads),
+      allowed_(pool.threads),
       progress_(progress),
       root_path_(root_path),
       root_(std::make_shared<DirJob>()),
-      builder_scratch_(std::make_unique<DirReader>(root_path, options)) {
+      builder_scratch_(std::make_unique<DirReader>(root_path, options), true) {
     root_->place.name = root_path_;
     root_->place.path = DirPath::whole(root_path);
-    for (unsigned i = 0; i < threads; ++i) {
-        try {
-            threads_.emplace_back(&DirWalker::run_worker, this,
-                                  builder_scratch_.reader->for_another_thread());
-        } catch (const std::system_error&) {
-            break;  // fewer helpers: the builder does what the pool does not
-        }
-    }
+    // The builder reads too: the pool is one thread short of the readers the storage bears.
+    const unsigned most = std::max(pool.threads, builder_scratch_.reader->most_readers() - 1);
+    if (grows_) quota_ = ReaderQuota(pool.threads, most);
+    const std::lock_guard lock(mutex_);
+    start_threads(pool.threads);
+    // Fewer helpers than asked for: the builder does what the pool does not.
+    first_threads_ = static_cast<unsigned>(threads_.size());
 }
 
 DirWalker::~DirWalker() {
@@ -52,16 +55,44 @@ DirWalker::~DirWalker() {
         stopping_ = true;
     }
     wake_.notify_all();
+    parked_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
-void DirWalker::run_worker(std::unique_ptr<DirReader> reader) {
-    Scratch scratch(std::move(reader));
+std::size_t DirWalker::threads_started() {
+    const std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void DirWalker::start_threads(unsigned count) {
+    while (!stopping_ && threads_.size() < count) {
+        try {
+            const auto index = static_cast<unsigned>(threads_.size());
+            threads_.emplace_back(&DirWalker::run_worker, this, index, index < first_threads_,
+                                  builder_scratch_.reader->for_another_thread());
+        } catch (const std::system_error&) {
+            quota_.cap(static_cast<unsigned>(threads_.size()));
+            allowed_.store(quota_.allowed(), std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void DirWalker::run_worker(unsigned index, bool builds_lists, std::unique_ptr<DirReader> reader) {
+    Scratch scratch(std::move(reader), builds_lists);
     while (true) {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            while (!stopping_ && (index >= quota_.allowed() || tasks_.empty())) {
+                if (index < quota_.allowed()) {
+                    wake_.wait(lock);
+                    continue;
+                }
+                // The wake-up meant for a thread that may take the task came here: pass it on.
+                if (!tasks_.empty()) wake_.notify_one();
+                parked_.wait(lock);
+            }
             if (stopping_) return;
             task = std::move(tasks_.back());
             tasks_.pop_back();
@@ -121,6 +152,7 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         push(scratch.tasks);
     }
     job.chunks.listed.raise();
+    note_calls(*scratch.reader);
 }
 
 bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
@@ -142,10 +174,31 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
         scratch.tasks.push_back({std::move(*it), true});
     push(scratch.tasks);
-    if (job.chunks.count == 1) build_list(job, scratch.arena, scratch.sort);
+    if (job.chunks.count == 1 && scratch.builds_lists) build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
     if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) release_handle(job, scratch);
+    note_calls(*scratch.reader);
     return true;
+}
+
+void DirWalker::note_calls(const DirReader& reader) {
+    if (!grows_) return;
+    const bool waited = reader.waited();
+    // From the caches, with the first threads alone: the common case costs no lock.
+    if (!waited && !grown_.load(std::memory_order_relaxed)) return;
+    bool more = false;
+    {
+        const std::lock_guard lock(mutex_);
+        const unsigned before = quota_.allowed();
+        // Without a pool thread nothing is queued: the builder does all, and a run that waited
+        // is reason enough for one.
+        quota_.report(waited, before == 0 || !tasks_.empty());
+        more = quota_.allowed() > before;
+        if (more) start_threads(quota_.allowed());
+        allowed_.store(quota_.allowed(), std::memory_order_relaxed);
+        grown_.store(quota_.grown(), std::memory_order_relaxed);
+    }
+    if (more) parked_.notify_all();
 }
 
 void DirWalker::release_handle(DirJob& job, Scratch& scratch) {
@@ -156,7 +209,7 @@ void DirWalker::release_handle(DirJob& job, Scratch& scratch) {
 void DirWalker::push(std::vector<Task>& tasks) {
     // Without a pool the builder does every task in its own time and never takes one from the
     // stack, where they would hold their jobs until the walk ends.
-    if (threads_.empty()) tasks.clear();
+    if (allowed_.load(std::memory_order_relaxed) == 0) tasks.clear();
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);

@@ -1,0 +1,30 @@
+#include "system/call_watch.hpp"
+
+namespace tarvok {
+namespace {
+
+// Longer than any call answered from the caches takes, even on a slow or busy machine, and
+// shorter than a disk's read or a server's round trip.
+constexpr std::uint64_t SLOW_CALL_NANOSECONDS = 20'000;
+// Quick runs in a row after which the watching ends.
+constexpr unsigned QUICK_RUNS_TO_STOP = 8;
+
+}  // namespace
+
+bool CallWatch::waited(std::size_t calls) {
+    const Reading now = read(watching_);
+    const bool slow = now.nanoseconds - started_.nanoseconds > calls * SLOW_CALL_NANOSECONDS;
+    if (!watching_) {
+        watching_ = slow;
+        quick_runs_ = 0;
+        return false;
+    }
+    if (slow && slept(started_, now)) {
+        quick_runs_ = 0;
+        return true;
+    }
+    if (!slow && ++quick_runs_ == QUICK_RUNS_TO_STOP) watching_ = false;
+    return false;
+}
+
+}  // namespace tarvok
