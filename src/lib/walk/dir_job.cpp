@@ -25,6 +25,7 @@ std::shared_ptr<DirJob> make_subdirectory(DirJob& parent, std::size_t i, Recycli
     child->place.name = parent.listing.entry_name(entry);
     child->place.parent = parent.shared_from_this();
     child->place.index_in_parent = static_cast<std::uint32_t>(i);
+    child->place.order = parent.place.order.child(entry.slot, parent.subdirs.size());
     parent.subdirs[static_cast<std::size_t>(entry.slot)] = child;
     return child;
 }

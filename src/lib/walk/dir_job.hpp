@@ -23,6 +23,27 @@ struct DirJob;
 // directory and the tree's builder can start on its first entries before the last are read.
 inline constexpr std::size_t CHUNK_ENTRIES = 256;
 
+// Where a directory comes in the walk's pre-order, the order the tree's builder takes them in,
+// so that the pool reads first what the builder needs first. Each directory has a span of
+// positions, the root all of them; its subdirectories share its span out, in order, the first
+// starting where it starts. A directory comes before another when its start is lower, or equal
+// and it lies higher in the tree. Past the depth where the spans run out (some dozens of levels)
+// starts are equal and the order only roughly kept, which costs speed only.
+struct WalkOrder {
+    std::uint64_t start = 0;
+    std::uint64_t span = ~std::uint64_t{0};
+    std::uint32_t depth = 0;
+
+    // The place of subdirectory `slot` of `slots`.
+    [[nodiscard]] WalkOrder child(std::uint64_t slot, std::uint64_t slots) const {
+        const std::uint64_t share = span / slots;
+        return {start + slot * share, share, depth + 1};
+    }
+    [[nodiscard]] bool before(const WalkOrder& other) const {
+        return start != other.start ? start < other.start : depth < other.depth;
+    }
+};
+
 // Where a directory is. Written by the thread that finds it, before it is published.
 struct DirPlace {
     // Raw bytes followed by a NUL, kept in the parent's listing; for the root, the whole root
@@ -31,6 +52,7 @@ struct DirPlace {
     DirPath path;  // as text, as the tree shows it; set when it is listed, if it has entries
     std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is listed
     std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
+    WalkOrder order;
 };
 
 // A directory's handle and the uses that keep it open: one for the chunks together, while their

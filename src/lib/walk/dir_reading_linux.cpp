@@ -154,7 +154,9 @@ struct DirReader::State {
     // is left over is opened through its parent when listed, which reports its error as it
     // always did.
     void open_early(const DirJob& parent, std::span<const std::shared_ptr<DirJob>> children) {
-        if (!batch.batching()) return;
+        // Where reading the entries waited on the storage, the subdirectories' names are not in
+        // the caches either, and the batch's opens, which must not wait, would all fail.
+        if (!batch.batching() || waited) return;
         const std::size_t granted = claim(*budget, children.size());
         if (granted == 0) return;
         names.clear();

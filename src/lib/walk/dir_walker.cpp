@@ -94,6 +94,7 @@ void DirWalker::run_worker(unsigned index, bool builds_lists, std::unique_ptr<Di
                 parked_.wait(lock);
             }
             if (stopping_) return;
+            std::pop_heap(tasks_.begin(), tasks_.end(), later);
             task = std::move(tasks_.back());
             tasks_.pop_back();
         }
@@ -106,6 +107,7 @@ bool DirWalker::run_waiting_task() {
     {
         const std::lock_guard lock(mutex_);
         if (tasks_.empty()) return false;
+        std::pop_heap(tasks_.begin(), tasks_.end(), later);
         task = std::move(tasks_.back());
         tasks_.pop_back();
     }
@@ -148,7 +150,7 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         job.handle.uses.store(1, std::memory_order_relaxed);  // the chunks', together
     }
     if (chunks > 1) {
-        scratch.tasks.assign(chunks - 1, Task{job.shared_from_this(), false});
+        scratch.tasks.assign(chunks - 1, Task{job.shared_from_this(), false, job.place.order});
         push(scratch.tasks);
     }
     job.chunks.listed.raise();
@@ -170,9 +172,10 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     }
     report(job, begin, end, files, scratch);
     scratch.tasks.clear();
-    // Reversed: the stack hands out the first subdirectory first, as the builder needs them.
-    for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
-        scratch.tasks.push_back({std::move(*it), true});
+    for (std::shared_ptr<DirJob>& child : scratch.found) {
+        const WalkOrder order = child->place.order;
+        scratch.tasks.push_back({std::move(child), true, order});
+    }
     push(scratch.tasks);
     if (job.chunks.count == 1 && scratch.builds_lists) build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
@@ -205,15 +208,18 @@ void DirWalker::release_handle(DirJob& job, Scratch& scratch) {
     if (job.handle.release()) scratch.reader->close(job.handle.handle);
 }
 
-// Moves `tasks` to the shared stack, leaving `tasks` empty.
+// Moves `tasks` to the shared heap, leaving `tasks` empty.
 void DirWalker::push(std::vector<Task>& tasks) {
     // Without a pool the builder does every task in its own time and never takes one from the
-    // stack, where they would hold their jobs until the walk ends.
+    // heap, where they would hold their jobs until the walk ends.
     if (allowed_.load(std::memory_order_relaxed) == 0) tasks.clear();
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
-        for (Task& task : tasks) tasks_.push_back(std::move(task));
+        for (Task& task : tasks) {
+            tasks_.push_back(std::move(task));
+            std::push_heap(tasks_.begin(), tasks_.end(), later);
+        }
     }
     if (tasks.size() == 1) {
         wake_.notify_one();

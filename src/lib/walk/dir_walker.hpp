@@ -11,9 +11,9 @@
 // the builder, which is right while the storage answers from its caches: the calls then cost
 // processor time only. Where it grows (PoolSize::grows), each run of calls (one listing, one
 // chunk's metadata) is timed by the reader that made it (DirReader::waited, CallWatch), and
-// after each the reader reports to the ReaderQuota, under the stack's lock, whether it waited
+// after each the reader reports to the ReaderQuota, under the tasks' lock, whether it waited
 // on the storage: a cold disk, a network share, a file system served by a process. A run that
-// waited, with tasks on the stack, lets one more pool thread take them, started on first need,
+// waited, with tasks waiting, lets one more pool thread take them, started on first need,
 // up to the bound the first reader gives for the root's file system (DirReader::most_readers);
 // runs that no longer wait send them back to sleep, one by one, down to the first ones. Pool
 // thread i takes tasks only while the quota is above i. The threads beyond the first build no
@@ -23,13 +23,14 @@
 // Each directory is a DirJob (dir_job.hpp). In order, for each one:
 //  1. Found. A reader completing its parent's entries finds it is a directory and makes its job
 //     (DirReader::read_entries, make_subdirectory): its place (name, parent, index) and its slot
-//     in the parent's `subdirs`. Where the system can, the reader also opens it already. A task
-//     to list it goes on the shared stack, last found on top, so the pool works where the
-//     builder goes next. Published by the raise of the parent's chunk flag (and the stack's lock).
+//     in the parent's `subdirs`, and its place in the walk's order (WalkOrder). Where the system
+//     can, the reader also opens it already. A task to list it goes on the shared heap of
+//     tasks, first in the walk's order on top, so the pool reads first what the builder needs
+//     first. Published by the raise of the parent's chunk flag (and the tasks' lock).
 //  2. Listed. The first thread to claim it (a reader taking the task, or the builder needing it)
 //     opens it if it is not open, reads its names into its Listing (hidden names left out) and
 //     sorts them by name, or leaves a listing of files alone for one sort by size. It splits
-//     the entries into chunks of CHUNK_ENTRIES, puts a task on the stack for each chunk after
+//     the entries into chunks of CHUNK_ENTRIES, puts a task on the heap for each chunk after
 //     the first, and raises `chunks.listed`. From then on the listing's names and order are
 //     read only, by every thread.
 //  3. Read. Each chunk is read by whichever thread takes it next (`chunks.next`): it completes
@@ -54,7 +55,8 @@
 //
 // Where the speed comes from, and where each part hooks in:
 //  - chunks: several threads share the metadata calls of one wide directory (3);
-//  - the stack, last in first out: the pool stays just ahead of the builder (1, 2);
+//  - the heap of tasks in the walk's order: however many threads read, they read just ahead
+//    of the builder, and what they read ahead waits for it no longer than it must (1, 2);
 //  - the builder reads what it waits for, and takes tasks while another thread holds what it
 //    needs, sleeping only when there are none (await_listing, await_chunk);
 //  - early opens, several to a call, and closes batched (DirReader on Linux, HandleBatch);
@@ -122,7 +124,11 @@ private:
     struct Task {
         std::shared_ptr<DirJob> job;
         bool list = false;  // else: read one more chunk of a listed directory
+        WalkOrder order;    // the job's, kept here for the heap's comparisons
     };
+    // For the heap of tasks: true when `a` comes after `b`, so that the first in the walk's
+    // order is on top.
+    static bool later(const Task& a, const Task& b) { return b.order.before(a.order); }
     // Reused by one thread from one directory to the next. Spare listings pass between the
     // threads in batches kept here: a lock both threads take moves between their caches every
     // time either does, which costs more than many a directory's own work.
@@ -145,7 +151,7 @@ private:
 
     // Pool thread `index` takes tasks while the quota allows as many.
     void run_worker(unsigned index, bool builds_lists, std::unique_ptr<DirReader> reader);
-    // Runs the task on top of the stack on the builder's thread; false when there is none.
+    // Runs the task on top of the heap on the builder's thread; false when there is none.
     bool run_waiting_task();
     void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
