@@ -11,15 +11,21 @@ constexpr unsigned QUICK_RUNS_TO_STOP = 8;
 
 }  // namespace
 
+// The account is read outside the clock's readings, so that its own cost, a call into the
+// system, never makes a run look slow.
+void CallWatch::start() {
+    if (watching_) account_ = account();
+    started_ = nanoseconds();
+}
+
 bool CallWatch::waited(std::size_t calls) {
-    const Reading now = read(watching_);
-    const bool slow = now.nanoseconds - started_.nanoseconds > calls * SLOW_CALL_NANOSECONDS;
+    const bool slow = nanoseconds() - started_ > calls * SLOW_CALL_NANOSECONDS;
     if (!watching_) {
         watching_ = slow;
         quick_runs_ = 0;
         return false;
     }
-    if (slow && slept(started_, now)) {
+    if (slow && slept(account_, account())) {
         quick_runs_ = 0;
         return true;
     }

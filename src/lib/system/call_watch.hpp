@@ -12,29 +12,32 @@ namespace tarvok {
 //
 // Runs answered from the caches take microseconds, and for them it reads a clock and nothing
 // else. A run that took longer than its calls should makes it watch the next runs closely,
-// through the system's own account of the thread (Linux: how often it slept; Windows: how much
-// of the time it ran), until several in a row are quick again. So a thread that only waited
-// for a processor, on a busy machine, is told apart from one that waited on the storage.
+// through the system's own account of the thread (Linux: how often it slept; Windows: how long
+// it ran), until several in a row are quick again. So a thread that only waited for a
+// processor, on a busy machine, is told apart from one that waited on the storage (on Linux
+// exactly; on Windows a run that ran less than half its time counts as waiting).
 class CallWatch {
 public:
     // Before a run of calls.
-    void start() { started_ = read(watching_); }
+    void start();
     // After it: whether the `calls` calls since start() waited on the storage. The first slow
     // run only starts the watching and answers false.
     [[nodiscard]] bool waited(std::size_t calls);
 
 private:
-    struct Reading {
-        std::uint64_t nanoseconds = 0;  // a steady clock
-        std::uint64_t ticks = 0;        // the processor's counter, where `own` is counted in it
-        std::uint64_t own = 0;          // the system's account of this thread, while watching
+    // The system's account of the thread at one moment, in its own units.
+    struct Account {
+        std::uint64_t count = 0;
+        std::uint64_t clock = 0;  // where `count` is a time: the time, in the same unit
     };
-    // The system's part: the clock, and with `own` the thread's account too.
-    static Reading read(bool own);
-    // Whether, by its account, the thread waited between the two readings.
-    static bool slept(const Reading& from, const Reading& to);
+    // The system's part.
+    static std::uint64_t nanoseconds();  // a steady clock
+    static Account account();
+    // Whether, by its account, the thread waited between the two.
+    static bool slept(const Account& from, const Account& to);
 
-    Reading started_;
+    std::uint64_t started_ = 0;
+    Account account_;  // at the start, while watching
     bool watching_ = false;
     unsigned quick_runs_ = 0;  // in a row, while watching
 };
