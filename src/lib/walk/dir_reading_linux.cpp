@@ -143,9 +143,11 @@ struct DirReader::State {
             const bool out_of_handles = error == EMFILE || error == ENFILE;
             if (error != EINTR && (!out_of_handles || attempt == OPEN_RETRIES)) return -1;
             // Descriptors come free as other directories finish; waiting beats losing this one.
+            // That wait is no sign of a slow storage, and more threads would only need more.
             if (out_of_handles) {
                 batch.flush();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waited_for_handles = true;
             }
         }
     }
@@ -179,6 +181,7 @@ struct DirReader::State {
     std::vector<int> fds;
     CallWatch watch;
     bool waited = false;  // the last run of calls
+    bool waited_for_handles = false;
     unsigned most_readers;
 };
 
@@ -208,6 +211,7 @@ std::unique_ptr<DirReader> DirReader::for_another_thread() const {
 void DirReader::list(DirJob& job) {
     DirHandle& handle = job.handle.handle;
     std::size_t calls = 0;
+    state_->waited_for_handles = false;
     state_->watch.start();
     if (handle.is_open()) {
         state_->budget->fetch_add(1, std::memory_order_relaxed);  // opened early: now listed
@@ -218,7 +222,7 @@ void DirReader::list(DirJob& job) {
     }
     // One that cannot be opened is left without entries.
     if (handle.is_open()) calls += read_names(handle.fd(), job.listing, state_->buffer);
-    state_->waited = state_->watch.waited(calls);
+    state_->waited = state_->watch.waited(calls) && !state_->waited_for_handles;
 }
 
 std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t end,

@@ -41,7 +41,8 @@ DirWalker::DirWalker(std::string_view root_path, PoolSize pool, ScanProgress& pr
     root_->place.name = root_path_;
     root_->place.path = DirPath::whole(root_path);
     // The builder reads too: the pool is one thread short of the readers the storage bears.
-    const unsigned most = std::max(pool.threads, builder_scratch_.reader->most_readers() - 1);
+    const unsigned most =
+        std::max(pool.threads, std::max(1u, builder_scratch_.reader->most_readers()) - 1);
     if (grows_) quota_ = ReaderQuota(pool.threads, most);
     const std::lock_guard lock(mutex_);
     start_threads(pool.threads);
