@@ -21,9 +21,6 @@ void spin_for(milliseconds time) {
 // another, so a run that only ran long, however busy the machine, is never taken for waiting.
 TEST(CallWatch, ARunThatOnlyRanLongIsNotWaiting) {
     tarvok::CallWatch watch;
-    watch.start();
-    spin_for(milliseconds(3));
-    EXPECT_FALSE(watch.waited(1)) << "the first slow run only starts the watching";
     for (int i = 0; i < 5; ++i) {
         watch.start();
         spin_for(milliseconds(3));

@@ -11,17 +11,18 @@ namespace tarvok {
 // one thread; what differs between the systems is in call_watch_<system>.cpp.
 //
 // Runs answered from the caches take microseconds, and for them it reads a clock and nothing
-// else. A run that took longer than its calls should makes it watch the next runs closely,
-// through the system's own account of the thread (Linux: how often it slept; Windows: how long
-// it ran), until several in a row are quick again. So a thread that only waited for a
-// processor, on a busy machine, is told apart from one that waited on the storage (on Linux
-// exactly; on Windows a run that ran less than half its time counts as waiting).
+// else. While it watches closely, it also reads the system's own account of the thread (Linux:
+// how often it slept; Windows: how long it ran), which tells a thread that only waited for a
+// processor, on a busy machine, from one that waited on the storage (on Linux exactly; on
+// Windows a run that ran less than half its time counts as waiting). It watches closely from
+// the start, for the first runs tell what storage a walk is on, and after any slow run, until
+// several in a row are quick.
 class CallWatch {
 public:
     // Before a run of calls.
     void start();
-    // After it: whether the `calls` calls since start() waited on the storage. The first slow
-    // run only starts the watching and answers false.
+    // After it: whether the `calls` (at least one) calls since start() waited on the storage. A
+    // slow run while not watching only starts the watching, and answers false.
     [[nodiscard]] bool waited(std::size_t calls);
 
 private:
@@ -38,7 +39,7 @@ private:
 
     std::uint64_t started_ = 0;
     Account account_;  // at the start, while watching
-    bool watching_ = false;
+    bool watching_ = true;
     unsigned quick_runs_ = 0;  // in a row, while watching
 };
 

@@ -158,7 +158,7 @@ struct DirReader::State {
     void open_early(const DirJob& parent, std::span<const std::shared_ptr<DirJob>> children) {
         // Where reading the entries waited on the storage, the subdirectories' names are not in
         // the caches either, and the batch's opens, which must not wait, would all fail.
-        if (!batch.batching() || waited) return;
+        if (!batch.batching() || waited.value_or(false)) return;
         const std::size_t granted = claim(*budget, children.size());
         if (granted == 0) return;
         names.clear();
@@ -180,7 +180,7 @@ struct DirReader::State {
     std::vector<const char*> names;
     std::vector<int> fds;
     CallWatch watch;
-    bool waited = false;  // the last run of calls
+    std::optional<bool> waited;  // the last run of calls, if it made any
     bool waited_for_handles = false;
     unsigned most_readers;
 };
@@ -240,7 +240,8 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
             ++calls;
         }
     }
-    state_->waited = calls > 0 && state_->watch.waited(calls);
+    state_->waited.reset();
+    if (calls > 0) state_->waited = state_->watch.waited(calls);
     std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const EntryKind kind = job.listing.entries[i].kind;
@@ -255,7 +256,7 @@ void DirReader::close(DirHandle& handle) {
     state_->batch.close_later(handle.release());
 }
 
-bool DirReader::waited() const {
+std::optional<bool> DirReader::waited() const {
     return state_->waited;
 }
 

@@ -60,7 +60,8 @@ struct DirReader::State {
     explicit State(unsigned most) : most_readers(most) {}
 
     CallWatch watch;
-    bool waited = false;  // the last listing
+    std::optional<bool>
+        waited;  // the last listing; nothing after read_entries, which makes no calls
     unsigned most_readers;
 };
 
@@ -107,7 +108,7 @@ void DirReader::list(DirJob& job) {
 std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t end,
                                     std::vector<std::shared_ptr<DirJob>>& found,
                                     RecyclingPool& jobs) {
-    state_->waited = false;
+    state_->waited.reset();
     std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const EntryKind kind = job.listing.entries[i].kind;
@@ -121,7 +122,7 @@ void DirReader::close(DirHandle& handle) {
     handle.close();
 }
 
-bool DirReader::waited() const {
+std::optional<bool> DirReader::waited() const {
     return state_->waited;
 }
 

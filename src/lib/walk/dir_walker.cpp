@@ -1,6 +1,7 @@
 #include "walk/dir_walker.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -143,8 +144,11 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         if (!opened_when_found) release_handle(*parent, scratch);
         job.place.parent.reset();
     }
-    const std::size_t chunks = (job.listing.entries.size() + CHUNK_ENTRIES - 1) / CHUNK_ENTRIES;
-    job.chunks.plan(chunks);
+    // Its own listing tells as much as the pool's size: the root's comes before any growth.
+    const bool waiting =
+        grown_.load(std::memory_order_relaxed) || scratch.reader->waited().value_or(false);
+    job.chunks.plan(job.listing.entries.size(), waiting ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
+    const std::size_t chunks = job.chunks.count;
     if (chunks == 0) {
         scratch.reader->close(job.handle.handle);
     } else {
@@ -161,8 +165,8 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
 bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.chunks.next.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunks.count) return false;
-    const std::size_t begin = chunk * CHUNK_ENTRIES;
-    const std::size_t end = std::min(job.listing.entries.size(), begin + CHUNK_ENTRIES);
+    const std::size_t begin = chunk * job.chunks.entries;
+    const std::size_t end = std::min(job.listing.entries.size(), begin + job.chunks.entries);
     scratch.found.clear();
     const std::size_t files = scratch.reader->read_entries(job, begin, end, scratch.found, jobs_);
     // The chunk's own use keeps the handle open meanwhile; a subdirectory not opened yet will be
@@ -186,8 +190,9 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
 }
 
 void DirWalker::note_calls(const DirReader& reader) {
-    if (!grows_) return;
-    const bool waited = reader.waited();
+    const std::optional<bool> run = reader.waited();
+    if (!grows_ || !run) return;  // a run of no calls tells nothing of the storage
+    const bool waited = *run;
     // From the caches, with the first threads alone: the common case costs no lock.
     if (!waited && !grown_.load(std::memory_order_relaxed)) return;
     bool more = false;
