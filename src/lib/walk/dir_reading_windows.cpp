@@ -60,8 +60,8 @@ struct DirReader::State {
     explicit State(unsigned most) : most_readers(most) {}
 
     CallWatch watch;
-    std::optional<bool>
-        waited;  // the last listing; nothing after read_entries, which makes no calls
+    // Whether the last listing waited; nothing after read_entries, which makes no calls.
+    std::optional<bool> waited;
     unsigned most_readers;
 };
 

@@ -7,8 +7,8 @@ namespace tarvok {
 // take turns on the same processors. While calls wait on the storage (a cold disk, a network
 // share, a file system served by a process), a thread that waits holds no processor, and the
 // storage serves many calls at once: each run of calls that waited, with work queued for
-// another thread, allows one more, up to `most`, the bound the storage is protected by; each
-// run of as many quick runs in a row as are allowed takes one back, down to `base`.
+// another thread, allows one more, up to `most`, the bound the storage is protected by; quick
+// runs in a row, as many as are allowed, take one back, down to `base`.
 //
 // Not thread-safe: DirWalker keeps it under its lock.
 class ReaderQuota {
