@@ -1,33 +1,11 @@
 #include <windows.h>
 
-#include "system/file_attributes.hpp"
 #include "system/long_path.hpp"
 #include "walk/dir_job.hpp"
 #include "walk/dir_reading.hpp"
+#include "walk/listing_windows.hpp"
 
 namespace tarvok {
-namespace {
-
-std::wstring child_path(const std::wstring& parent, std::string_view name) {
-    std::wstring path = parent;
-    if (!path.ends_with(L'\\')) path.push_back(L'\\');
-    return path + to_wide(name);
-}
-
-std::uint64_t length_of(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-void add_found(Listing& listing, const WIN32_FIND_DATAW& found) {
-    const std::string name = from_wide(found.cFileName);
-    if (is_walked_directory(found.dwFileAttributes, found.dwReserved0)) {
-        listing.add(name, EntryKind::Dir);
-    } else {
-        listing.add(name, EntryKind::File, length_of(found.nFileSizeHigh, found.nFileSizeLow));
-    }
-}
-
-}  // namespace
 
 // A reader holds nothing of its own: Windows has no call that opens a name relative to an open
 // directory for listing, so there is nothing to open ahead and nothing to batch.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/path_rules.hpp"
-#include "base/utf8.hpp"
+#include "base/raw_name.hpp"
 #include "system/os_error.hpp"
 
 namespace tarvok {
@@ -89,7 +89,7 @@ void TreeBuild::take(Frame& frame, std::size_t i) {
     last_depth_ = stack_.size();
     const std::string_view raw = frame.job->listing.entry_name(entry);
     std::string converted;
-    if (frame.job->listing.lossy_names) converted = to_utf8_lossy(raw);
+    if (frame.job->listing.lossy_names) converted = raw_name_text(raw);
     const std::string_view name =
         frame.job->listing.lossy_names ? std::string_view(converted) : raw;
     switch (entry.kind) {
@@ -161,7 +161,7 @@ FileNode& TreeBuild::add_entry(Frame& frame, std::string_view name, bool is_dir,
 // entry in walk order.
 void TreeBuild::publish_last_entry() {
     if (!last_directory_.known()) return;
-    std::string path = join_path(last_directory_.text(), to_utf8_lossy(last_raw_name_));
+    std::string path = join_path(last_directory_.text(), raw_name_text(last_raw_name_));
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }
