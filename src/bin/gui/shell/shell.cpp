@@ -221,26 +221,32 @@ void Shell::frame(WindowContent& content) {
                   draw_fingerprint(window), cursor_blink_due()});
 }
 
+// A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop
+// for messages of its own (wine does, every 0.4 s, under a resting pointer): those draw nothing.
 void Shell::wait_for_next_frame(Clock::time_point until) {
-    const double left = until == Clock::time_point::max()
-                            ? DBL_MAX
-                            : std::chrono::duration<double>(until - Clock::now()).count();
-    if (left <= 0.0) return;
     const FrameWait wait = pacer_.next();
-    switch (wait.kind) {
-        case FrameWait::Kind::None:
-            wait_events_for(std::min(frame_started_ + display_period_ - glfwGetTime(), left));
-            break;
-        case FrameWait::Kind::Timeout:
-            wait_events_for(std::min(wait.seconds, left));
-            break;
-        case FrameWait::Kind::ForInput:
-            if (left == DBL_MAX) {
-                glfwWaitEvents();
-            } else {
-                wait_events_for(left);
-            }
-            break;
+    const double now = glfwGetTime();
+    const double until_seconds =
+        until == Clock::time_point::max()
+            ? DBL_MAX
+            : now + std::chrono::duration<double>(until - Clock::now()).count();
+    if (wait.kind == FrameWait::Kind::None) {
+        // At most one frame per refresh of the display: more would never be seen.
+        wait_events_for(std::min(frame_started_ + display_period_, until_seconds) - now);
+        return;
+    }
+    const double due =
+        std::min(wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX,
+                 until_seconds);
+    const std::uint64_t events = events_;
+    while (events_ == events && !closing()) {
+        if (due == DBL_MAX) {
+            glfwWaitEvents();
+            continue;
+        }
+        const double left = due - glfwGetTime();
+        if (left <= 0.0) return;
+        glfwWaitEventsTimeout(left);
     }
 }
 
