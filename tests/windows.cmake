@@ -21,9 +21,15 @@ endforeach()
 add_executable(tarvok_core_tests ${tests})
 target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(tarvok_core_tests PRIVATE tarvok_core gtest_main tarvok_warnings)
+# Links for the start folder's check, made the POSIX way before the tests run.
+set(TARVOK_LINK_FIXTURE ${CMAKE_BINARY_DIR}/link-fixture)
+add_test(NAME windows_link_fixture
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/make_links.sh ${TARVOK_LINK_FIXTURE})
+set_tests_properties(windows_link_fixture PROPERTIES FIXTURES_SETUP windows_links LABELS core)
 # Listed when ctest runs rather than at build time, so that a build needs no wine.
 gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-                     PROPERTIES LABELS core)
+                     PROPERTIES LABELS core FIXTURES_REQUIRED windows_links
+                                ENVIRONMENT TARVOK_LINK_FIXTURE=${TARVOK_LINK_FIXTURE})
 
 # The program with its record of where widgets were laid out, as the Linux window tests use it,
 # for the journey under wine (tests/wine/journey_test.sh).

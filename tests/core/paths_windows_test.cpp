@@ -1,14 +1,16 @@
-// Paths on Windows itself (run under wine here): how a scan of a drive-relative path names what
-// it finds.
+// Paths on Windows itself (run under wine here): which start folders exist, and how a scan of a
+// drive-relative path names what it finds.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 
+#include "file_system.hpp"
 #include "long_path.hpp"
 #include "scan.hpp"
 
@@ -34,6 +36,37 @@ public:
 private:
     fs::path path_;
 };
+
+// The Windows name wine gives a POSIX path; empty elsewhere.
+std::string wine_path(const char* posix_path) {
+    using ToDos = WCHAR* (*)(LPCSTR);
+    const auto to_dos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_dos_file_name")));
+    if (to_dos == nullptr) return {};
+    WCHAR* name = to_dos(posix_path);
+    if (name == nullptr) return {};
+    std::string text = tarvok::from_wide(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
+
+// Links made the POSIX way by the test's fixture (tests/wine/make_links.sh), in the folder
+// TARVOK_LINK_FIXTURE names: wine shows them as links, and no Windows program can make one
+// under it.
+TEST(WindowsStartFolder, ExistsOnlyWhenALinkLeadsSomewhere) {
+    const char* fixture = std::getenv("TARVOK_LINK_FIXTURE");
+    const std::string links = fixture != nullptr ? wine_path(fixture) : "";
+    if (links.empty()) GTEST_SKIP() << "no folder of links made by wine's POSIX side";
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    for (const Case& c :
+         {Case{"folder", true}, Case{"file", true}, Case{"folder-link", true},
+          Case{"file-link", true}, Case{"dangling-link", false}, Case{"missing", false}}) {
+        EXPECT_EQ(tarvok::path_exists(links + "\\" + c.name), c.exists) << c.name;
+    }
+}
 
 std::set<std::string> node_paths(const tarvok::FileNode& node) {
     std::set<std::string> paths{node.path_text()};
