@@ -37,8 +37,14 @@ if(TARVOK_BUILD_GUI)
   add_executable(tarvok-scan-probed ${CMAKE_CURRENT_SOURCE_DIR}/window/probed_main.cpp)
   target_link_libraries(tarvok-scan-probed PRIVATE tarvok_gui tarvok_warnings)
   set_target_properties(tarvok-scan-probed PROPERTIES WIN32_EXECUTABLE ON)
+  tarvok_add_windows_manifest(tarvok-scan-probed)  # started as the program is
 endif()
 if(TARVOK_BUILD_GUI)
+  # The manifest Windows reads when it starts the program, as built into it.
+  add_test(NAME windows_manifest
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/manifest_test.sh $<TARGET_FILE:tarvok-scan>)
+  set_tests_properties(windows_manifest PROPERTIES LABELS core)
+
   add_test(NAME wine_journey
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
             $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)
