@@ -1,7 +1,8 @@
 # The Windows build's tests, run under wine here: GoogleTest built with the cross compiler from
 # Debian's googletest sources, and the engine tests that need no POSIX system calls, with the
-# ones written for Windows alone. The window's tests and the real-window journey run from
-# scripts/test-windows.sh, which drives the program under wine and Xvfb.
+# ones written for Windows alone; the manifest built into the program; and the journeys through
+# the real window (the program's, the installer's), which drive the program under wine and Xvfb
+# from scripts/test-windows.sh.
 set(TARVOK_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "Debian's googletest sources")
 set(INSTALL_GTEST OFF)
 set(BUILD_GMOCK OFF)
@@ -44,6 +45,22 @@ if(TARVOK_BUILD_GUI)
   add_test(NAME windows_manifest
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/manifest_test.sh $<TARGET_FILE:tarvok-scan>)
   set_tests_properties(windows_manifest PROPERTIES LABELS core)
+
+  # The installer's journey: a second installer, of the next version, shows the upgrade.
+  add_executable(tarvok_shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/wine/shell_helper.cpp)
+  target_link_libraries(tarvok_shell_helper PRIVATE ole32 uuid tarvok_warnings)
+  target_link_options(tarvok_shell_helper PRIVATE -municode)
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next_version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch}")
+  set(next_installer ${CMAKE_CURRENT_BINARY_DIR}/tarvok-scan-${next_version}-win64-setup.exe)
+  tarvok_add_windows_installer(tarvok_next_installer tarvok-scan ${next_version}
+                               ${next_installer})
+  add_test(NAME wine_installer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/installer_test.sh
+            ${PROJECT_BINARY_DIR}/packaging/tarvok-scan-${PROJECT_VERSION}-win64-setup.exe
+            ${next_installer} $<TARGET_FILE:tarvok-scan> $<TARGET_FILE:tarvok-scan-probed>
+            $<TARGET_FILE:tarvok_shell_helper> ${CMAKE_BINARY_DIR}/window-artifacts)
+  set_tests_properties(wine_installer PROPERTIES LABELS window TIMEOUT 900 RUN_SERIAL ON)
 
   add_test(NAME wine_journey
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
