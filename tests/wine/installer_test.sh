@@ -31,6 +31,8 @@ next_version="$(version_of "$next_setup")"
 # from a new user's. Wine's menu builder is off: it would mirror the Start menu shortcut into
 # this machine's own menus. With no window manager under Xvfb, wine manages its windows itself.
 export WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Whatever still runs in the prefix ends with the test, before its folder goes.
+trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
 echo "== a fresh prefix"
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
