@@ -11,6 +11,7 @@
 #include "export/csv_export.hpp"
 #include "system/file_attributes.hpp"
 #include "system/os_error.hpp"
+#include "tree/dir_path.hpp"
 
 namespace {
 
@@ -75,8 +76,14 @@ TEST(JoinPath, InsertsTheSystemsSeparatorUnlessOneEndsTheBase) {
         {POSIX, R"(/data\)", R"(/data\/x)"},
         {POSIX, "C:", "C:/x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(tarvok::join_path(c.base, "x", c.rules), c.joined) << c.base;
+        // A directory's path, which details and tooltips show, is built by the same rule as
+        // the paths progress and skipped entries show.
+        const tarvok::DirPath dir = tarvok::DirPath::whole(c.base).child("x");
+        EXPECT_EQ(dir.text(c.rules), c.joined) << c.base;
+        EXPECT_EQ(dir.child("y").text(c.rules), tarvok::join_path(c.joined, "y", c.rules));
+    }
 }
 
 TEST(SplitComponents, BothSeparatorsSplitOnWindowsWithPrefixAndRootKept) {

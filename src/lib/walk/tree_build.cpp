@@ -122,11 +122,8 @@ void TreeBuild::take_next_subdirectory(Frame& frame) {
 
 void TreeBuild::enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child) {
     std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.slot]);
-    if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
-        raw_path_.push_back(path_separator());
-    }
     // In place: the walk only ever appends to it and truncates it.
-    raw_path_.append(frame.job->listing.entry_name(entry));
+    append_path_name(raw_path_, frame.job->listing.entry_name(entry));
     enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
 }
 

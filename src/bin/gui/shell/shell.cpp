@@ -134,11 +134,9 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
     shell->window_ = gl.window;
-    const float units = display_scale(gl.window).window_units_per_point;
-    glfwSetWindowSizeLimits(gl.window,
-                            static_cast<int>(static_cast<float>(options.min_width) * units),
-                            static_cast<int>(static_cast<float>(options.min_height) * units),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    shell->minimum_points_ = {static_cast<float>(options.min_width),
+                              static_cast<float>(options.min_height)};
+    shell->keep_minimum_size(display_scale(gl.window).window_units_per_point);
     glfwMakeContextCurrent(gl.window);
     glfwSwapInterval(options.vsync ? 1 : 0);
     shell->display_period_ = display_period(gl.window);
@@ -174,6 +172,16 @@ PanelImage& Shell::treemap_image() {
     return *treemap_image_;
 }
 
+// The window system counts the minimum size in its own units, which a move to a monitor of
+// another scale changes (on Windows; a Wayland compositor's units are points already).
+void Shell::keep_minimum_size(float window_units_per_point) {
+    if (window_units_per_point == minimum_units_per_point_) return;
+    minimum_units_per_point_ = window_units_per_point;
+    glfwSetWindowSizeLimits(window_, static_cast<int>(minimum_points_.x * window_units_per_point),
+                            static_cast<int>(minimum_points_.y * window_units_per_point),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
 // Every kind of event the window receives counts: whatever it is, a frame follows it.
 void Shell::watch_events() {
     glfwSetWindowUserPointer(window_, &events_);
@@ -198,7 +206,10 @@ void Shell::frame(WindowContent& content) {
     frame_started_ = glfwGetTime();
     const bool event = events_ != events_drawn_;
     events_drawn_ = events_;
+    // A move to a monitor of another scale arrives as an event: the first frame after it lays
+    // out for the new scale, with text rasterised anew at it.
     const DisplayScale scale = display_scale(window_);
+    keep_minimum_size(scale.window_units_per_point);
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

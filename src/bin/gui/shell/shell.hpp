@@ -73,6 +73,7 @@ public:
 private:
     Shell() = default;
     void watch_events();
+    void keep_minimum_size(float window_units_per_point);
 
     GLFWwindow* window_ = nullptr;
     bool glfw_backend_ = false;
@@ -85,6 +86,8 @@ private:
     std::uint64_t frames_drawn_ = 0;
     double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
     double display_period_ = 1.0 / 60.0;
+    ImVec2 minimum_points_;                 // the smallest the window may be, in points
+    float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
 };
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and
