@@ -95,7 +95,11 @@ double display_period(GLFWwindow* window) {
     GLFWmonitor* monitor = glfwGetWindowMonitor(window);
     if (monitor == nullptr) monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    const int hertz = mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60;
+    // Windows reports 0 or 1 for "the hardware's default", and a virtual display may report
+    // anything: below a rate any display shows, assume the common one.
+    constexpr int LOWEST = 24;
+    constexpr int COMMON = 60;
+    const int hertz = mode != nullptr && mode->refreshRate >= LOWEST ? mode->refreshRate : COMMON;
     return 1.0 / hertz;
 }
 
