@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "long_path.hpp"
+#include "long_path_form.hpp"
 #include "utf16.hpp"
 
 namespace tarvok {
@@ -29,8 +30,7 @@ std::wstring long_path(std::string_view path) {
         }
         full.resize(needed);
     }
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    return verbatim_form(std::wstring_view(full));
 }
 
 }  // namespace tarvok

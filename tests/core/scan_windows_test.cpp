@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,6 +268,18 @@ TEST(WindowsExport, WhatCannotBeReplacedStaysAsItWas) {
                   FILE_ATTRIBUTE_DIRECTORY,
               0u);
     EXPECT_EQ(names_in(taken), ONLY_THE_EXPORT);
+}
+
+// GetFullPathNameW makes //?/C:/x into \\?\C:\x, which must not be taken for a share.
+TEST(WindowsLongPath, APathTypedInTheDeviceFormWithSlashesOpens) {
+    TempFolder temp;
+    make_file(temp.str() + "\\file.txt", 4);
+    std::string slashed = "//?/" + temp.str() + "/file.txt";
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const HANDLE file = CreateFileW(tarvok::long_path(slashed).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << slashed;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 TEST(WindowsErrors, SystemMessageThenTheCode) {
