@@ -6,6 +6,8 @@
 #            thread and the tree view's measuring threads
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
+#   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
+#            seconds from its seeds (scripts/fuzz.sh); any finding fails it
 # Every stage runs even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,8 +46,12 @@ windows() {
     "$root/scripts/test-windows.sh" "$root/build-windows"
 }
 
+fuzz() {
+    "$root/scripts/fuzz.sh" "$root/build-fuzz" -DTARVOK_WARNINGS_AS_ERRORS=ON
+}
+
 failed=()
-for stage in release asan tsan windows; do
+for stage in release asan tsan windows fuzz; do
     echo "== $stage"
     "$stage" || failed+=("$stage")
 done
