@@ -17,14 +17,16 @@ namespace tarvok {
 // Used on one thread, the export's: open, write through fd() (write_some), then commit.
 //   - open makes a new file beside `path` under a hidden name no other file has (created
 //     exclusively, so it never follows a link or meets a user's file or a concurrent export's).
-//     It gets the permissions a plain create gives; when it replaces a regular file, it takes
-//     that file's read and write permissions and, where the system lets it, its owner and
-//     group instead, as writing over the file kept them.
+//     It gets the permissions a plain create gives (the umask; the folder's inherited ones on
+//     Windows). Replacing a regular file on Linux, it takes that file's read and write
+//     permissions and, where the system lets it, its owner and group instead, as writing over
+//     the file kept them; on Windows a hidden or system file gives way to a normal one.
 //   - Where no file can be made beside `path` (a folder the user may not write, holding an
 //     export file that they may), the file at `path` itself is opened and emptied, as a plain
-//     export did; it is then never a link's target.
+//     save would; on Linux it is then never a link's target.
 //   - An earlier export that the user may not write (read-only) is left as it is: open fails
-//     with the system's access-denied error, and so does replacing a directory.
+//     with the system's access-denied error. A folder in the file's place fails too (EISDIR;
+//     access denied on Windows).
 //   - commit writes the file through to the disk, closes it and renames it over `path`.
 // The object owns the descriptor and the new file. Destroyed before a successful commit, it
 // closes the descriptor and removes the new file, leaving the earlier export byte for byte as
