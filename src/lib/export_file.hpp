@@ -43,13 +43,13 @@ public:
 
     // The descriptor to write to, until commit.
     [[nodiscard]] int fd() const { return fd_; }
-    // Whether the file is written in place of the earlier one rather than beside it.
-    [[nodiscard]] bool in_place() const { return temporary_path_.empty(); }
 
     std::error_code commit();
 
 private:
     ExportFile(int fd, std::string path, std::string temporary_path);
+    // Whether the file is written in place of the earlier one rather than beside it.
+    [[nodiscard]] bool in_place() const { return temporary_path_.empty(); }
     void discard();
 
     int fd_;
