@@ -120,9 +120,14 @@ void check_joined(std::string_view base, std::string_view rest, OsRules rules) {
     const std::size_t prefix = tarvok::prefix_length(base, rules);
     check(tarvok::prefix_length(joined, rules) == prefix, "joining keeps the base's prefix",
           joined);
-    check(names.empty() || tarvok::root_length(joined, rules) - prefix ==
-                               tarvok::root_length(base, rules) - prefix,
-          "joining neither roots nor unroots the base", joined);
+    // A relative base stays relative, on a drive too (C:x is in that drive's current folder);
+    // a share (\\server\share) is absolute whether or not its root separator is written.
+    const bool drive = prefix == 2 && base[1] == ':';
+    const auto rooted = [&](std::string_view path) {
+        return tarvok::root_length(path, rules) > prefix;
+    };
+    check(names.empty() || (prefix > 0 && !drive) || rooted(joined) == rooted(base),
+          "joining neither roots nor unroots a relative base", joined);
     if (names.empty()) return;
     const std::string_view last = names.back();
     const bool normal = last != ".." && last != "." && tarvok::is_valid_utf8(last);
