@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -19,20 +18,6 @@ HANDLE handle_of(int fd) {
 }
 
 }  // namespace
-
-// Created through the system's own call, so that its errors are Windows codes, then given a
-// descriptor; the descriptor is opened in binary mode, so line ends are written as they are.
-Expected<int, std::error_code> create_file(const std::string& path) {
-    const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error();
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(file);
-        return std::error_code(ERROR_TOO_MANY_OPEN_FILES, std::system_category());
-    }
-    return fd;
-}
 
 Expected<std::size_t, std::error_code> write_some(int fd, const char* bytes, std::size_t size) {
     constexpr std::size_t MOST_PER_CALL = std::size_t{1} << 30;

@@ -3,6 +3,7 @@
 #include "base/utf16.hpp"
 #include "base/wtf8.hpp"
 #include "system/long_path.hpp"
+#include "system/long_path_form.hpp"
 
 namespace tarvok {
 
@@ -42,8 +43,7 @@ std::wstring long_path(std::string_view path) {
         }
         full.resize(needed);
     }
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    return verbatim_form(std::wstring_view(full));
 }
 
 }  // namespace tarvok
