@@ -5,17 +5,18 @@
 #include "text/fonts.hpp"
 
 // An ImGui context with the program's fonts and no renderer, for driving views frame by frame
-// with scripted mouse input.
+// with scripted mouse input. At a `scale` of 2 the fonts are rasterised as on a display of two
+// pixels per point, as the window does there.
 class HeadlessUi {
 public:
-    explicit HeadlessUi(ImVec2 display = {1000.0f, 700.0f}) {
+    explicit HeadlessUi(ImVec2 display = {1000.0f, 700.0f}, float scale = 1.0f) {
         IMGUI_CHECKVERSION();
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = display;
         io.DeltaTime = 1.0f / 60.0f;
-        tarvok::gui::install_fonts(io);
+        tarvok::gui::install_fonts(io, scale);
         unsigned char* pixels = nullptr;
         int w = 0;
         int h = 0;

@@ -8,16 +8,24 @@
 
 namespace tarvok::gui {
 
-// Widest cell contents of a directory's Name and Size columns, measured once per directory.
+// Widest cell contents of a directory's columns, measured once per directory and font size.
 struct TreeViewCache {
     ListWatch list;
     float font_size = 0.0f;
     float widest_name = 0.0f;
     float widest_size = 0.0f;
+    float widest_type = 0.0f;
 };
 
+// Width of panel content the tree view needs to show every cell of `directory` whole: Name and
+// Size at the widths the user left them (their initial widths before), none narrower than its
+// widest cell, Type as wide as "Directory", and the vertical scroll bar. Called on the frame's
+// thread before the panel holding the view is laid out, so that the panel can make room.
+float tree_view_width(const FileNode& directory, TreeViewCache& cache);
+
 // "Tree View": the current directory's children as a Name / Size / Type table. A click on a
-// Name cell selects the row, a double click on a directory's Name cell asks to enter it.
+// Name cell selects the row, a double click on a directory's Name cell asks to enter it. Columns
+// wider together than the panel scroll sideways; no cell is ever cut.
 void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
                     std::optional<FileNode>& pending_navigation, TreeViewCache& cache);
 
