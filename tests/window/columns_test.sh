@@ -61,8 +61,9 @@ scan_at_scale() {
         fail "window did not appear"
     main_window="$(xdotool search --pid "$app_pid" --onlyvisible --name '^tarvok-scan$' | head -1)"
     eval "$(xdotool getwindowgeometry --shell "$main_window")"
-    [ "$WIDTH" -eq $((1000 * scale)) ] && [ "$HEIGHT" -eq $((700 * scale)) ] ||
+    if [ "$WIDTH" -ne $((1000 * scale)) ] || [ "$HEIGHT" -ne $((700 * scale)) ]; then
         fail "window is ${WIDTH}x${HEIGHT} pixels at scale $scale"
+    fi
     win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
     wait_for 20 shows "Start Scan" || fail "nothing laid out at scale $scale"
     wait_until_idle 30 || fail "the window kept drawing"
