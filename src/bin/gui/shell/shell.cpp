@@ -115,11 +115,6 @@ std::optional<double> cursor_blink_due() {
     return seconds_until_cursor_blinks(g.InputTextState.CursorAnim);
 }
 
-// Counts an event for the window's shell.
-void noted(GLFWwindow* window) {
-    ++*static_cast<std::uint64_t*>(glfwGetWindowUserPointer(window));
-}
-
 // Waits for events for at most `seconds`; not at all for a moment too short to sleep through.
 void wait_events_for(double seconds) {
     constexpr double SHORTEST = 0.001;
@@ -174,10 +169,21 @@ PanelImage& Shell::treemap_image() {
     return *treemap_image_;
 }
 
+Shell::Input& Shell::input_of(GLFWwindow* window) {
+    return *static_cast<Input*>(glfwGetWindowUserPointer(window));
+}
+
+void Shell::noted(GLFWwindow* window) {
+    ++input_of(window).events;
+}
+
 // Every kind of event the window receives counts: whatever it is, a frame follows it.
 void Shell::watch_events() {
-    glfwSetWindowUserPointer(window_, &events_);
-    glfwSetKeyCallback(window_, [](GLFWwindow* w, int, int, int, int) { noted(w); });
+    glfwSetWindowUserPointer(window_, &input_);
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+        noted(w);
+        if (action == GLFW_PRESS) input_of(w).taps.pressed(key, mods);
+    });
     glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { noted(w); });
     glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { noted(w); });
     glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
@@ -194,14 +200,16 @@ void Shell::watch_events() {
 }
 
 void Shell::frame(WindowContent& content) {
+    input_.taps.release(ImGui::GetIO());
     glfwPollEvents();
     frame_started_ = glfwGetTime();
-    const bool event = events_ != events_drawn_;
-    events_drawn_ = events_;
+    const bool event = input_.events != events_drawn_;
+    events_drawn_ = input_.events;
     const DisplayScale scale = display_scale(window_);
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    input_.taps.hold(ImGui::GetIO());
     use_points(ImGui::GetIO(), scale);
     ImGui::NewFrame();
     content.update();
@@ -217,8 +225,9 @@ void Shell::frame(WindowContent& content) {
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
     ++frames_drawn_;
-    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(), input_held(ImGui::GetIO()),
-                  draw_fingerprint(window), cursor_blink_due()});
+    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(),
+                  input_held(ImGui::GetIO()) || input_.taps.waiting(), draw_fingerprint(window),
+                  cursor_blink_due()});
 }
 
 void Shell::wait_for_next_frame(Clock::time_point until) {
