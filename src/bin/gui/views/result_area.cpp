@@ -33,8 +33,14 @@ void panel(const char* id, ImVec2 size, Draw&& draw) {
 }  // namespace
 
 void draw_result_area(const ResultView& view, std::size_t& selected_index,
-                      NavigationRequests& requests, ResultCache& cache, PanelImage* treemap_image) {
-    if (draw_location_bar(view.location_text, view.can_go_up)) requests.go_up_requested = true;
+                      NavigationRequests& requests, ResultCache& cache, KeyboardFocus& focus,
+                      PanelImage* treemap_image) {
+    if (draw_location_bar(view.location_text, view.can_go_up, focus)) {
+        requests.go_up_requested = true;
+    }
+    if (view.can_go_up && focus.has(FocusStop::Table) && focus.keys().back) {
+        requests.go_up_requested = true;
+    }
     ImGui::Separator();
 
     // The side panels take their widths first; the details get what is left between them.
@@ -57,7 +63,7 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     const float right = std::max(widths.right - (centre - widths.centre), 1.0f);
 
     panel("tree_panel", ImVec2(left, height), [&] {
-        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree);
+        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree, focus);
     });
     ImGui::SameLine(0.0f, 0.0f);
     panel_edge(TREE_PANEL, left, height, 1.0f, TREE_PANEL.max_width);

@@ -11,6 +11,7 @@
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
+#include "views/table_keys.hpp"
 #include "views/theme.hpp"
 #include "views/widgets.hpp"
 
@@ -155,15 +156,17 @@ void header_row() {
     ImGui::PopStyleColor();
 }
 
-void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
+// Returns whether the cell was clicked.
+bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
                std::optional<FileNode>& pending_navigation) {
     const auto index = static_cast<std::size_t>(row);
     const FileNode& child = directory.children[index];
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
     ImGui::PushID(row);
     // The name is drawn beside an anonymous selectable: names are never parsed as labels.
-    if (ImGui::Selectable("##name", selected_index == index,
-                          ImGuiSelectableFlags_AllowDoubleClick)) {
+    const bool clicked =
+        ImGui::Selectable("##name", selected_index == index, ImGuiSelectableFlags_AllowDoubleClick);
+    if (clicked) {
         selected_index = index;
         if (child.is_dir && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
             pending_navigation = child;
@@ -181,6 +184,7 @@ void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
     const std::string text = name_cell_text(child);
     draw->AddText(text_pos, ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text),
                   text.data(), text.data() + text.size());
+    return clicked;
 }
 
 // A label, recorded for a probe as "<what> <row>" where its text was laid out.
@@ -190,8 +194,10 @@ void plain_cell(const std::string& text, const char* what, int row) {
     probe_region_item((std::string(what) + " " + std::to_string(row)).c_str());
 }
 
-void body_rows(const FileNode& directory, std::size_t& selected_index,
+// Returns whether a Name cell was clicked.
+bool body_rows(const FileNode& directory, std::size_t& selected_index,
                std::optional<FileNode>& pending_navigation) {
+    bool clicked = false;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(directory.children.size()), ROW_HEIGHT);
     while (clipper.Step()) {
@@ -199,13 +205,14 @@ void body_rows(const FileNode& directory, std::size_t& selected_index,
             const FileNode& child = directory.children[static_cast<std::size_t>(row)];
             ImGui::TableNextRow(ImGuiTableRowFlags_None, ROW_HEIGHT);
             ImGui::TableNextColumn();
-            name_cell(directory, row, selected_index, pending_navigation);
+            clicked |= name_cell(directory, row, selected_index, pending_navigation);
             ImGui::TableNextColumn();
             plain_cell(format_size(child.size), "size", row);
             ImGui::TableNextColumn();
             plain_cell(type_cell_text(child), "type", row);
         }
     }
+    return clicked;
 }
 
 // As tall as its rows, and the sideways scroll bar below them when the columns need one, up to
@@ -217,6 +224,33 @@ float table_height(std::size_t rows, bool sideways) {
     return content <= available ? content : std::max(available, MIN_SCROLLING_HEIGHT);
 }
 
+// What the keys of the frame do to the table while it has the focus: a move key moves the
+// selection among `page` rows in view and returns the row to bring into view; Enter on a
+// directory asks to enter it.
+std::optional<std::size_t> answer_keys(const FileNode& directory, std::size_t page,
+                                       const FrameKeys& keys, std::size_t& selected_index,
+                                       std::optional<FileNode>& pending_navigation) {
+    const ChildList& children = directory.children;
+    if (keys.move && !children.empty()) {
+        selected_index = moved_selection(selected_index, children.size(), page, *keys.move);
+        return selected_index;
+    }
+    if (keys.enter && selected_index < children.size() && children[selected_index].is_dir) {
+        pending_navigation = children[selected_index];
+    }
+    return std::nullopt;
+}
+
+// Scrolls the body, when needed, so that body row `row` is whole in the `body` points of rows
+// shown below the header.
+void scroll_into_view(std::size_t row, float body) {
+    const ImGuiTable* table = ImGui::TableFindByID(table_id());
+    const float scroll = table != nullptr ? table->InnerWindow->Scroll.y : 0.0f;
+    const float top = ROW_HEIGHT * static_cast<float>(row);
+    ImGui::SetNextWindowScroll(
+        ImVec2(-1.0f, std::min(std::max(scroll, top + ROW_HEIGHT - body), top)));
+}
+
 }  // namespace
 
 float tree_view_width(const FileNode& directory, TreeViewCache& cache) {
@@ -225,7 +259,8 @@ float tree_view_width(const FileNode& directory, TreeViewCache& cache) {
 }
 
 void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
-                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache) {
+                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache,
+                    KeyboardFocus& focus) {
     heading_text("Tree View");
     ImGui::Separator();
     refresh(cache, directory.children);
@@ -236,14 +271,26 @@ void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
     ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, IM_COL32(0, 0, 0, 0));
     const bool sideways = side_by_side(column_widths(cache)) > ImGui::GetContentRegionAvail().x;
     const ImVec2 size(0.0f, table_height(directory.children.size(), sideways));
+    if (focus.has(FocusStop::Table)) {
+        const float body =
+            size.y - ROW_HEIGHT - (sideways ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+        const auto page = static_cast<std::size_t>(std::max(body / ROW_HEIGHT, 1.0f));
+        if (const auto row =
+                answer_keys(directory, page, focus.keys(), selected_index, pending_navigation)) {
+            scroll_into_view(*row, body);
+        }
+    }
     if (ImGui::BeginTableEx("tree_table", table_id(), 3, TABLE_FLAGS, size)) {
         const std::array<Widened, 2> widened = setup_columns(cache);
         header_row();  // lays the columns out
         for (const Widened& w : widened) restore(w);
-        body_rows(directory, selected_index, pending_navigation);
-        const ImRect& outer = ImGui::GetCurrentTable()->OuterRect;
+        const bool clicked = body_rows(directory, selected_index, pending_navigation);
+        const ImRect outer = ImGui::GetCurrentTable()->OuterRect;
         probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();
+        // A click on a row gives the table the keyboard focus, unshown, as the mouse left it.
+        if (clicked) focus.request(FocusStop::Table, false);
+        focus.stop(FocusStop::Table, outer.Min, outer.Max);
     }
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();

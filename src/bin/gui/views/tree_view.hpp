@@ -5,6 +5,7 @@
 
 #include "app/list_watch.hpp"
 #include "file_node.hpp"
+#include "views/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 
@@ -25,8 +26,11 @@ float tree_view_width(const FileNode& directory, TreeViewCache& cache);
 
 // "Tree View": the current directory's children as a Name / Size / Type table. A click on a
 // Name cell selects the row, a double click on a directory's Name cell asks to enter it. Columns
-// wider together than the panel scroll sideways; no cell is ever cut.
+// wider together than the panel scroll sideways; no cell is ever cut. While the table has the
+// keyboard focus, the arrow keys, Page Up, Page Down, Home and End move the selection, scrolling
+// its row into view, and Enter on a directory asks to enter it.
 void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
-                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache);
+                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache,
+                    KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

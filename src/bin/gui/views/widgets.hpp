@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "views/keyboard_focus.hpp"
+
 namespace tarvok::gui {
 
 // Where labelled widgets and regions were laid out in the latest frame. Tests and benchmarks,
@@ -46,5 +48,9 @@ public:
 
 // A themed button; true in the frame it was clicked.
 bool button(const char* label);
+
+// A themed button the keyboard reaches as `stop`: true in the frame it was clicked, or activated
+// with Space or Enter while it had the focus. A disabled one is passed over.
+bool button(const char* label, FocusStop stop, KeyboardFocus& focus);
 
 }  // namespace tarvok::gui
