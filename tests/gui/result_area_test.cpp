@@ -282,11 +282,12 @@ TEST(LocationBar, GoUpLooksLikeEveryButton) {
     HeadlessUi ui;
     WidgetProbe probe;
     ImGui::GetIO().UserData = &probe;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 100));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        tarvok::gui::draw_location_bar("root / sub", true);
+        tarvok::gui::draw_location_bar("root / sub", true, focus);
         ImGui::End();
     };
     ui.mouse_at({-100, -100});
@@ -310,9 +311,10 @@ TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {
     bool clicked = false;
     ImRect button;
     bool can_go_up = true;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::Begin("bar");
-        clicked |= tarvok::gui::draw_location_bar("root / sub", can_go_up);
+        clicked |= tarvok::gui::draw_location_bar("root / sub", can_go_up, focus);
         button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         ImGui::End();
     };
@@ -335,11 +337,12 @@ TEST(LocationBar, ALongLocationGivesUpItsBeginningToKeepGoUpInView) {
     for (int i = 0; i < 2000; ++i) location += " / d\xC3\xA9" + std::to_string(i);
     ImRect button;
     std::string shown;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 100));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        tarvok::gui::draw_location_bar(location, true);
+        tarvok::gui::draw_location_bar(location, true, focus);
         button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         ImGui::End();
     };

@@ -119,11 +119,6 @@ std::optional<double> cursor_blink_due() {
     return seconds_until_cursor_blinks(g.InputTextState.CursorAnim);
 }
 
-// Counts an event for the window's shell.
-void noted(GLFWwindow* window) {
-    ++*static_cast<std::uint64_t*>(glfwGetWindowUserPointer(window));
-}
-
 // Waits for events for at most `seconds`; not at all for a moment too short to sleep through.
 void wait_events_for(double seconds) {
     constexpr double SHORTEST = 0.001;
@@ -186,10 +181,21 @@ void Shell::keep_minimum_size(float window_units_per_point) {
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
+Shell::Input& Shell::input_of(GLFWwindow* window) {
+    return *static_cast<Input*>(glfwGetWindowUserPointer(window));
+}
+
+void Shell::noted(GLFWwindow* window) {
+    ++input_of(window).events;
+}
+
 // Every kind of event the window receives counts: whatever it is, a frame follows it.
 void Shell::watch_events() {
-    glfwSetWindowUserPointer(window_, &events_);
-    glfwSetKeyCallback(window_, [](GLFWwindow* w, int, int, int, int) { noted(w); });
+    glfwSetWindowUserPointer(window_, &input_);
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+        noted(w);
+        if (action == GLFW_PRESS) input_of(w).taps.pressed(key, mods);
+    });
     glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { noted(w); });
     glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { noted(w); });
     glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
@@ -206,10 +212,11 @@ void Shell::watch_events() {
 }
 
 void Shell::frame(WindowContent& content) {
+    input_.taps.release(ImGui::GetIO());
     glfwPollEvents();
     frame_started_ = glfwGetTime();
-    const bool event = events_ != events_drawn_;
-    events_drawn_ = events_;
+    const bool event = input_.events != events_drawn_;
+    events_drawn_ = input_.events;
     // A move to a monitor of another scale arrives as an event: the first frame after it lays
     // out for the new scale, with text rasterised anew at it.
     const DisplayScale scale = display_scale(window_);
@@ -217,6 +224,7 @@ void Shell::frame(WindowContent& content) {
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    input_.taps.hold(ImGui::GetIO());
     use_points(ImGui::GetIO(), scale);
     ImGui::NewFrame();
     content.update();
@@ -232,8 +240,9 @@ void Shell::frame(WindowContent& content) {
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
     ++frames_drawn_;
-    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(), input_held(ImGui::GetIO()),
-                  draw_fingerprint(window), cursor_blink_due()});
+    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(),
+                  input_held(ImGui::GetIO()) || input_.taps.waiting(), draw_fingerprint(window),
+                  cursor_blink_due()});
 }
 
 // A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop
@@ -250,11 +259,10 @@ void Shell::wait_for_next_frame(Clock::time_point until) {
         wait_events_for(std::min(frame_started_ + display_period_, until_seconds) - now);
         return;
     }
-    const double due =
-        std::min(wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX,
-                 until_seconds);
-    const std::uint64_t events = events_;
-    while (events_ == events && !closing()) {
+    const double due = std::min(
+        wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX, until_seconds);
+    const std::uint64_t events = input_.events;
+    while (input_.events == events && !closing()) {
         if (due == DBL_MAX) {
             glfwWaitEvents();
             continue;

@@ -11,6 +11,7 @@
 
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
+#include "shell/key_taps.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
@@ -81,8 +82,16 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    std::uint64_t events_ = 0;        // window events and input, counted as they arrive
-    std::uint64_t events_drawn_ = 0;  // of which the last frame saw
+    // Window events and input, counted as they arrive, and the keys pressed among them.
+    struct Input {
+        std::uint64_t events = 0;
+        KeyTaps taps;
+    };
+    static Input& input_of(GLFWwindow* window);
+    // Counts an event for the window's shell.
+    static void noted(GLFWwindow* window);
+    Input input_;
+    std::uint64_t events_drawn_ = 0;  // of the events, those the last frame saw
     std::uint64_t frames_drawn_ = 0;
     double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
     double display_period_ = 1.0 / 60.0;
