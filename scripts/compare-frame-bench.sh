@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# compare-frame-bench.sh A B [ROUNDS]: runs two frame_bench programs (two builds of the window,
-# say before and after a change) in turn, ROUNDS times each (default 5), and prints per case the
-# median of each program's medians and their ratio B/A. Taking turns shares out whatever else
-# the machine is doing between the two, so the ratio holds on a busy machine too.
+# compare-frame-bench.sh A B [ROUNDS [ARGS...]]: runs two frame_bench programs (two builds of the
+# window, say before and after a change; or two window_bench programs, on a display) in turn,
+# ROUNDS times each (default 5), with ARGS, and prints per case the median of each program's
+# medians and their ratio B/A. Taking turns shares out whatever else the machine is doing
+# between the two, so the ratio holds on a busy machine too.
 set -euo pipefail
 a="$1" b="$2" rounds="${3:-5}"
+shift $(($# < 3 ? $# : 3))
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 for ((i = 0; i < rounds; ++i)); do
-    "$a" >"$out/a.$i"
-    "$b" >"$out/b.$i"
+    "$a" "$@" >"$out/a.$i"
+    "$b" "$@" >"$out/b.$i"
 done
 python3 - "$out" "$rounds" <<'PY'
 import re, statistics, sys
