@@ -22,7 +22,7 @@ constexpr ImGuiButtonFlags AREA_FLAGS = static_cast<int>(ImGuiButtonFlags_MouseB
                                         static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
                                         static_cast<int>(ImGuiButtonFlags_PressedOnDoubleClick);
 
-PaintSetting paint_setting(const ImDrawList& dl) {
+PaintSetting paint_setting(const ImDrawList& dl, const PanelImage* image) {
     ImGui::PushFont(font(FontRole::Small));
     const float label_size = ImGui::GetFontSize();
     ImGui::PopFont();
@@ -35,7 +35,8 @@ PaintSetting paint_setting(const ImDrawList& dl) {
             dl.Flags,
             io.DisplaySize,
             io.DisplayFramebufferScale,
-            ImGui::GetColorU32(ImGuiCol_ChildBg)};
+            ImGui::GetColorU32(ImGuiCol_ChildBg),
+            image != nullptr && image->shows_pixels() ? image->pixels_texture() : nullptr};
 }
 
 void centred_message(ImDrawList& dl, const ImRect& area, const char* text) {
@@ -51,18 +52,23 @@ void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
     centred_message(dl, area, text);
 }
 
-void apply_click(const FileNode& directory, const TreemapScene& scene, bool double_click,
-                 std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
-    // A click from the keyboard carries no pointer position and hits nothing.
+// This frame's click on the area, from the pointer; a click from the keyboard carries no pointer
+// position and hits nothing.
+std::optional<AreaClick> pointer_click(bool double_click) {
     const ImGuiIO& io = ImGui::GetIO();
     const bool from_pointer = io.MouseReleased[ImGuiMouseButton_Left] || double_click;
-    if (!from_pointer || !ImGui::IsMousePosValid()) return;
-    const auto hit = scene.tile_at(io.MousePos);
+    if (!from_pointer || !ImGui::IsMousePosValid()) return std::nullopt;
+    return AreaClick{io.MousePos, double_click};
+}
+
+void apply_click(const FileNode& directory, const TreemapScene& scene, const AreaClick& click,
+                 std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
+    const auto hit = scene.tile_at(click.at);
     if (!hit) return;
     const auto index = static_cast<std::size_t>(scene.tiles()[*hit].child_index);
     selected_index = index;
     const FileNode& child = directory.children[index];
-    if (double_click && child.is_dir) pending_navigation = child;
+    if (click.double_click && child.is_dir) pending_navigation = child;
 }
 
 void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) {
@@ -94,18 +100,27 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     const std::size_t selected = selected_index;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.PushClipRect(area.Min, area.Max, true);
-    scene.draw(dl, directory.children, area, paint_setting(dl), selected, image);
+    scene.draw(dl, directory.children, area, paint_setting(dl, image), selected, image);
     if (!scene.shown()) {
         draw_progress(dl, area, scene.progress());
     } else if (scene.tiles().empty()) {
         centred_message(dl, area, UNAVAILABLE_TEXT);
     }
     dl.PopClipRect();
-    // Tiles not on screen can be neither pointed at nor clicked.
-    if (!scene.shown() || scene.tiles().empty()) return;
+    // The tiles answer the pointer as soon as they are laid out, painted or not; a click that
+    // comes before waits for them.
+    const std::optional<AreaClick> click = clicked ? pointer_click(double_click) : std::nullopt;
+    if (!scene.laid_out()) {
+        if (click) scene.hold_click(*click);
+        return;
+    }
+    if (const auto held = scene.take_click()) {
+        apply_click(directory, scene, *held, selected_index, pending_navigation);
+    }
+    if (scene.tiles().empty()) return;
     probe_named_tiles(scene);
     show_hovered_tooltip(directory, scene);
-    if (clicked) apply_click(directory, scene, double_click, selected_index, pending_navigation);
+    if (click) apply_click(directory, scene, *click, selected_index, pending_navigation);
 }
 
 }  // namespace
