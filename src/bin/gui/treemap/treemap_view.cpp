@@ -3,11 +3,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
+#include "text/wrapped_text.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "treemap/treemap_paint.hpp"
 #include "views/widgets.hpp"
@@ -39,11 +43,23 @@ PaintSetting paint_setting(const ImDrawList& dl, const PanelImage* image) {
             image != nullptr && image->shows_pixels() ? image->pixels_texture() : nullptr};
 }
 
+// `text` in the body font, broken into rows at the area's width where it is wider, each row
+// centred, the whole centred in the area.
 void centred_message(ImDrawList& dl, const ImRect& area, const char* text) {
-    const ImVec2 size = ImGui::CalcTextSize(text);
+    ImFont& font = *ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const std::string_view all(text);
+    const std::vector<WrappedRow> rows = wrap_rows(font, size, all, area.GetWidth());
+    const ImVec2 block = wrapped_size(rows, size);
     const ImVec2 centre = area.GetCenter();
-    dl.AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), MESSAGE_TEXT_COLOR,
-               text);
+    float y = centre.y - block.y * 0.5f;
+    for (const WrappedRow& row : rows) {
+        // Rounded up as ImGui rounds a text's width, so a row on its own is placed as before.
+        const float width = std::floor(row.width + 0.95f);
+        dl.AddText(&font, size, ImVec2(centre.x - width * 0.5f, y), MESSAGE_TEXT_COLOR,
+                   all.data() + row.begin, all.data() + row.end);
+        y += size;
+    }
 }
 
 void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
