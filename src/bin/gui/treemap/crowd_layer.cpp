@@ -34,13 +34,13 @@ Vertex vertex(ImVec2 point, ImVec2 k, float across) {
 }
 
 // v / 255, rounded, for v up to 255 * 255.
-std::uint32_t div255(std::uint32_t v) {
+constexpr std::uint32_t div255(std::uint32_t v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
 
 // Black at `alpha` of 255 over a premultiplied pixel.
-std::uint32_t darken(std::uint32_t pixel, std::uint32_t alpha) {
+constexpr std::uint32_t darken(std::uint32_t pixel, std::uint32_t alpha) {
     const std::uint32_t keep = 255 - alpha;
     const std::uint32_t r = div255((pixel & 0xFF) * keep);
     const std::uint32_t g = div255(((pixel >> 8) & 0xFF) * keep);
@@ -59,22 +59,94 @@ std::uint32_t border_alpha(float across) {
     return div255(BORDER_ALPHA * texel);
 }
 
+// Whether a border can no longer change the pixel: darkened by any alpha up to the border's,
+// each channel rounds back to what it was. A crowd's pixels end so after a few dozen borders.
+constexpr bool settled(std::uint32_t pixel) {
+    return (pixel >> 24) >= 253 && (pixel & 0xFF) <= 2 && ((pixel >> 8) & 0xFF) <= 2 &&
+           ((pixel >> 16) & 0xFF) <= 2;
+}
+
+// settled() holds exactly for the pixels that no border changes, channel by channel.
+constexpr bool settled_is_exact() {
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        bool kept_as_colour = true;
+        bool kept_as_alpha = true;
+        for (std::uint32_t alpha = 1; alpha <= BORDER_ALPHA; ++alpha) {
+            kept_as_colour = kept_as_colour && (darken(v, alpha) & 0xFF) == v;
+            kept_as_alpha = kept_as_alpha && (darken(v << 24, alpha) >> 24) == v;
+        }
+        if (kept_as_colour != settled(v | 0xFF000000u) || kept_as_alpha != settled(v << 24)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(settled_is_exact());
+
 class Painter {
 public:
-    Painter(PixelBlock& block, ImVec2 k) : block_(block), k_(k) {}
+    Painter(PixelBlock& block, ImVec2 k)
+        : block_(block),
+          k_(k),
+          cells_across_((block.width + CELL - 1) / CELL),
+          unsettled_(static_cast<std::size_t>(cells_across_ * ((block.height + CELL - 1) / CELL)),
+                     0) {
+        for (int y = 0; y < block.height; ++y) {
+            for (int x = 0; x < block.width; ++x) ++unsettled_[cell(x + block.x, y + block.y)];
+        }
+    }
 
     // What ImGui's AddRectFilled and then AddRect (one point, anti-aliased with its line
     // texture) draw for a tile, in the same triangles, in the same order.
     void tile(const ImRect& r, ImU32 fill) {
-        if (r.Max.x > r.Min.x && r.Max.y > r.Min.y) fill_rect(r, fill | IM_COL32_A_MASK);
-        border(r);
+        const bool filled = r.Max.x > r.Min.x && r.Max.y > r.Min.y;
+        if (filled) fill_rect(r, fill | IM_COL32_A_MASK);
+        // A border's geometry reaches at most three points beyond its path (a miter where a side
+        // has no length), the path half a point inside the rectangle.
+        if (filled || !settled_within(vertex(ImVec2(r.Min.x - 3.0f, r.Min.y - 3.0f), k_, 0.0f),
+                                      vertex(ImVec2(r.Max.x + 3.0f, r.Max.y + 3.0f), k_, 0.0f))) {
+            border(r);
+        }
     }
 
 private:
+    // Pixels are counted in square cells of this side: a cell whose pixels are all settled is
+    // passed over by every border.
+    static constexpr int CELL = 8;
+
     std::uint32_t& at(std::int64_t x, std::int64_t y) {
         return block_.pixels[static_cast<std::size_t>(y - block_.y) *
                                  static_cast<std::size_t>(block_.width) +
                              static_cast<std::size_t>(x - block_.x)];
+    }
+
+    [[nodiscard]] std::size_t cell(std::int64_t x, std::int64_t y) const {
+        return static_cast<std::size_t>(((y - block_.y) / CELL) * cells_across_ +
+                                        (x - block_.x) / CELL);
+    }
+
+    void put(std::int64_t x, std::int64_t y, std::uint32_t value) {
+        std::uint32_t& pixel = at(x, y);
+        const bool was = settled(pixel);
+        const bool is = settled(value);
+        if (was != is) {
+            std::uint32_t& count = unsettled_[cell(x, y)];
+            count = was ? count + 1 : count - 1;
+        }
+        pixel = value;
+    }
+
+    // Whether every pixel whose centre lies in the fixed-point box [a, b] is settled.
+    [[nodiscard]] bool settled_within(const Vertex& a, const Vertex& b) const {
+        const Box box = pixels_within(a.x, a.y, b.x, b.y);
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) return true;
+        for (std::int64_t y = box.y0; y < box.y1 + CELL - 1; y += CELL) {
+            const std::int64_t cy = std::min(y, box.y1 - 1);
+            for (std::int64_t x = box.x0; x < box.x1 + CELL - 1; x += CELL) {
+                if (unsettled_[cell(std::min(x, box.x1 - 1), cy)] != 0) return false;
+            }
+        }
+        return true;
     }
 
     // Pixels [x0, x1) x [y0, y1) whose centres a fixed-point box can cover, within the block.
@@ -98,7 +170,7 @@ private:
         const Vertex b = vertex(r.Max, k_, 0.0f);
         const Box box = pixels_within(a.x, a.y + 1, b.x - 1, b.y);
         for (std::int64_t y = box.y0; y < box.y1; ++y) {
-            for (std::int64_t x = box.x0; x < box.x1; ++x) at(x, y) = color;
+            for (std::int64_t x = box.x0; x < box.x1; ++x) put(x, y, color);
         }
     }
 
@@ -165,9 +237,10 @@ private:
             // At the centre of pixel (0, 0), fixed point (128, 128).
             return Edge{-dy * 256, dx * 256, dx * (128 - p.y) - dy * (128 - p.x) - (owns ? 0 : 1)};
         };
-        const Box box = pixels_within(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                                      std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}));
-        if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+        const Vertex lo{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), 0.0f};
+        const Vertex hi{std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), 0.0f};
+        if (settled_within(lo, hi)) return;
+        const Box box = pixels_within(lo.x, lo.y, hi.x, hi.y);
         const std::int64_t area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (area == 0) return;
         if (area < 0) std::swap(b, c);
@@ -188,23 +261,23 @@ private:
             std::int64_t e_bc = bc.at_origin + bc.step_x * box.x0 + bc.step_y * y;
             std::int64_t e_ca = ca.at_origin + ca.step_x * box.x0 + ca.step_y * y;
             float across = mix(e_bc, e_ca, e_ab);
-            std::uint32_t* pixel = &at(box.x0, y);
             for (std::int64_t x = box.x0; x < box.x1; ++x) {
                 if ((e_ab | e_bc | e_ca) >= 0) {
                     const std::uint32_t alpha = border_alpha(across);
-                    if (alpha != 0) *pixel = darken(*pixel, alpha);
+                    if (alpha != 0) put(x, y, darken(at(x, y), alpha));
                 }
                 e_ab += ab.step_x;
                 e_bc += bc.step_x;
                 e_ca += ca.step_x;
                 across += across_x;
-                ++pixel;
             }
         }
     }
 
     PixelBlock& block_;
     ImVec2 k_;
+    std::int64_t cells_across_;
+    std::vector<std::uint32_t> unsettled_;  // pixels not yet settled, by cell
 };
 
 // The pixels the layer holds: those of `area` that some tile from `first` on can reach.
