@@ -2,17 +2,18 @@
 // generated directory, with the pointer on one of its treemap tiles so that the tooltip shows.
 // Needs a display (Xvfb serves). Each frame is timed in wall time between two glFinish calls,
 // vsync off. One line per case: "case=<name> ms_median=<x> ms_max=<y>", plus the frames the
-// directory took to appear after entering it ("<dir>: shown after N frames, M ms", and the frames
-// meanwhile as case <dir>_until_shown); *_steady frames change nothing, *_selection_moves frames
-// each select another tile, *_hover_moves frames each find the pointer further across the crowd
-// of tiles thinner than a point, with the tooltip of any tile it lies on. dir_1m (a million
-// entries) is timed until shown only. "direct" draws every tile every frame, as a renderer without
-// framebuffer objects must (and as the window did before it kept the treemap as a picture).
+// directory took to appear after entering it ("<dir>: shown after N frames, M ms", the frames
+// meanwhile as case <dir>_until_shown, and before that when its tiles were laid out);
+// *_steady frames change nothing, *_selection_moves frames each select another tile,
+// *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
+// point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
+// shown only. "direct" gives the application no image at all, so it draws every tile every
+// frame, as the window did before it kept the treemap as a picture: the peer.
 // The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
 // the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
-// and print the CPU time of the whole
-// process over that time (the renderer's threads included) as a share of one core, and the
-// frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>"; "no-idle" leaves them out.
+// and print the CPU time of the whole process over that time (the renderer's threads included)
+// as a share of one core, and the frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>";
+// "no-idle" leaves them out.
 //   window_bench [frames=200] [direct] [no-idle]
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/scan_app.hpp"
@@ -117,15 +119,24 @@ void idle_cases(Shell& shell) {
 }
 
 // Frames from the directory's arrival until its whole treemap is on screen; false if it never is.
+// Also says when its tiles were laid out: from then on they answer the pointer.
 bool until_shown(Shell& shell, ScanApp& app, const std::string& name) {
     const auto start = Clock::now();
     std::vector<double> ms;
+    std::optional<std::pair<std::size_t, double>> laid_out;
     while (!treemap_shown(app) && Clock::now() - start < SHOW_DEADLINE) {
         ms.push_back(timed_frame(shell, app));
+        if (!laid_out && app.result_cache.treemap.laid_out()) {
+            laid_out.emplace(ms.size(), ms_between(start, Clock::now()));
+        }
     }
     if (!treemap_shown(app)) {
         std::printf("fault: no treemap for case %s\n", name.c_str());
         return false;
+    }
+    if (laid_out) {
+        std::printf("%s: laid out after %zu frames, %.0f ms\n", name.c_str(), laid_out->first,
+                    laid_out->second);
     }
     std::printf("%s: shown after %zu frames, %.0f ms\n", name.c_str(), ms.size(),
                 ms_between(start, Clock::now()));
