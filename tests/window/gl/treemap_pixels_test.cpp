@@ -370,8 +370,7 @@ TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
         for (std::size_t selected = 0; selected <= g.tiles.size(); ++selected) {
             SCOPED_TRACE("selected " + std::to_string(selected));
             const auto a = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
-                for (std::size_t i = 0; i < brush.size(); ++i)
-                    brush.paint(window, i, i == selected);
+                brush.paint_all(window, selected);
             });
             const auto b = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
                 if (!started) {
