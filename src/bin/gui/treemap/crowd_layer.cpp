@@ -86,13 +86,16 @@ static_assert(settled_is_exact());
 class Painter {
 public:
     Painter(PixelBlock& block, ImVec2 k)
-        : block_(block),
-          k_(k),
-          cells_across_((block.width + CELL - 1) / CELL),
-          unsettled_(static_cast<std::size_t>(cells_across_ * ((block.height + CELL - 1) / CELL)),
-                     0) {
-        for (int y = 0; y < block.height; ++y) {
-            for (int x = 0; x < block.width; ++x) ++unsettled_[cell(x + block.x, y + block.y)];
+        : block_(block), k_(k), cells_across_((block.width + CELL - 1) / CELL) {
+        // Every pixel starts clear, which a border changes: a cell counts all its pixels.
+        const int cells_down = (block.height + CELL - 1) / CELL;
+        unsettled_.reserve(static_cast<std::size_t>(cells_across_ * cells_down));
+        for (int y = 0; y < cells_down; ++y) {
+            for (std::int64_t x = 0; x < cells_across_; ++x) {
+                const std::int64_t across = std::min<std::int64_t>(CELL, block.width - x * CELL);
+                const int down = std::min(CELL, block.height - y * CELL);
+                unsettled_.push_back(static_cast<std::uint32_t>(across * down));
+            }
         }
     }
 
