@@ -34,7 +34,9 @@ TEST(CrowdLayer, CrowdIsTheTailOfSmallTiles) {
     }
 }
 
+// Pixel (x, y) of the window; one the block does not hold reads as 0xDEADBEEF.
 std::uint32_t pixel(const PixelBlock& b, int x, int y) {
+    if (x < b.x || y < b.y || x >= b.x + b.width || y >= b.y + b.height) return 0xDEADBEEF;
     return b.pixels[static_cast<std::size_t>(y - b.y) * static_cast<std::size_t>(b.width) +
                     static_cast<std::size_t>(x - b.x)];
 }
@@ -75,7 +77,7 @@ TEST(CrowdLayer, TilesArePaintedIntoThePixelsTheyReach) {
         if (scale == 1.0f) {
             EXPECT_NEAR(static_cast<double>(edge & 0xFF), 200.0 * 195 / 255, 1.0);
         }
-        EXPECT_EQ(at(120.2f, 110.2f), 0u);  // reached by no tile
+        EXPECT_EQ(at(135.2f, 65.2f), 0u);  // reached by no tile
         const std::uint32_t thin = at(140.2f, 75.2f);
         EXPECT_EQ(thin & 0xFFFFFF, 0u);
         EXPECT_GT(thin >> 24, 0u);
