@@ -10,7 +10,6 @@
 #include <cfloat>
 
 #include "shell/draw_fingerprint.hpp"
-#include "shell/gl_panel_image.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -149,7 +148,7 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     shell->gl_backend_ = ImGui_ImplOpenGL3_Init(gl.glsl_version);
     if (!shell->gl_backend_) return ShellError{"no usable OpenGL renderer"};
     shell->glyphs_ = std::make_unique<GlyphAtlas>();
-    shell->treemap_image_ = std::make_unique<GlPanelImage>();
+    shell->treemap_image_ = std::make_unique<GlPanelImage>(options.treemap_picture);
     return shell;
 }
 
@@ -167,7 +166,7 @@ bool Shell::closing() const {
     return glfwWindowShouldClose(window_) != 0;
 }
 
-PanelImage& Shell::treemap_image() {
+GlPanelImage& Shell::treemap_image() {
     return *treemap_image_;
 }
 
@@ -230,7 +229,8 @@ void Shell::frame(WindowContent& content) {
     content.update();
     ImGui::Render();
     ImDrawData& window = *ImGui::GetDrawData();
-    treemap_image_->render(window);
+    // A picture that failed is drawn another way from the next frame on, which must come.
+    const bool image_failed = !treemap_image_->render(window);
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
@@ -240,9 +240,9 @@ void Shell::frame(WindowContent& content) {
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
     ++frames_drawn_;
-    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(),
-                  input_held(ImGui::GetIO()) || input_.taps.waiting(), draw_fingerprint(window),
-                  cursor_blink_due()});
+    const bool changing = content.changing() || glyphs_->needs_rebuild() || image_failed;
+    pacer_.drawn({event, changing, input_held(ImGui::GetIO()) || input_.taps.waiting(),
+                  draw_fingerprint(window), cursor_blink_due()});
 }
 
 // A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop

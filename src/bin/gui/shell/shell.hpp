@@ -12,6 +12,7 @@
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/key_taps.hpp"
+#include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
@@ -27,13 +28,13 @@ struct WindowOptions {
     int min_width = 400;
     int min_height = 300;
     bool vsync = true;  // off: frames follow each other as fast as they are drawn
+    // The best way the treemap's picture may be painted; the context may offer less.
+    PictureWay treemap_picture = PictureWay::Framebuffer;
 };
 
 struct ShellError {
     std::string description;
 };
-
-class GlPanelImage;
 
 // The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
 // draws only while something on it can change: while the content says it is changing, and after
@@ -50,7 +51,7 @@ public:
     [[nodiscard]] bool closing() const;
     [[nodiscard]] GlyphAtlas& glyphs() { return *glyphs_; }
     // The picture the treemap keeps between frames.
-    [[nodiscard]] PanelImage& treemap_image();
+    [[nodiscard]] GlPanelImage& treemap_image();
 
     // One frame: input, the atlas refreshed when the application noted characters it lacks,
     // the content's update, the kept pictures, the window drawn and shown.
