@@ -29,9 +29,9 @@ struct ReadOptions {
 // earlier, together, in one call (HandleBatch), as far as a budget the walk's readers share
 // allows. Names and types come from getdents64, lengths from one fstatat per entry, through
 // the directory's descriptor. Descriptors are closed several to a call.
-// Windows: a directory is known by its path in the \\?\ form, made from its parent's when it is
-// listed. One FindFirstFileExW listing gives every entry's kind and length. Closing it frees
-// the path.
+// Windows: a directory is known by its path in the \\?\ form, made from its parent's and its
+// own raw name when it is listed. One FindFirstFileExW listing gives every entry's kind and
+// length. Closing it frees the path.
 //
 // Each list and read_entries is a run of calls that a CallWatch times: waited() tells the walk
 // whether the storage kept it waiting, and most_readers() how many threads may wait on it at

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "system/call_watch.hpp"
-#include "system/file_attributes.hpp"
 #include "system/long_path.hpp"
 #include "walk/dir_job.hpp"
 #include "walk/dir_reading.hpp"
+#include "walk/listing_windows.hpp"
 
 namespace tarvok {
 namespace {
@@ -31,25 +31,6 @@ bool is_remote(std::string_view root_path) {
     if (!GetVolumePathNameW(full.data(), volume.data(), static_cast<DWORD>(volume.size())))
         return false;
     return GetDriveTypeW(volume.data()) == DRIVE_REMOTE;
-}
-
-std::wstring child_path(const std::wstring& parent, std::string_view name) {
-    std::wstring path = parent;
-    if (!path.ends_with(L'\\')) path.push_back(L'\\');
-    return path + to_wide(name);
-}
-
-std::uint64_t length_of(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-void add_found(Listing& listing, const WIN32_FIND_DATAW& found) {
-    const std::string name = from_wide(found.cFileName);
-    if (is_walked_directory(found.dwFileAttributes, found.dwReserved0)) {
-        listing.add(name, EntryKind::Dir);
-    } else {
-        listing.add(name, EntryKind::File, length_of(found.nFileSizeHigh, found.nFileSizeLow));
-    }
 }
 
 }  // namespace

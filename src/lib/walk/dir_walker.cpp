@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/path_rules.hpp"
-#include "base/utf8.hpp"
+#include "base/raw_name.hpp"
 #include "walk/built_list.hpp"
 
 namespace tarvok {
@@ -137,7 +137,7 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         if (!job.listing.entries.empty()) {
             const std::string_view name = job.place.name;
             job.place.path = parent->listing.lossy_names
-                                 ? parent->place.path.child(to_utf8_lossy(name))
+                                 ? parent->place.path.child(raw_name_text(name))
                                  : parent->place.path.child(name);
         }
         job.place.name = {};
@@ -273,7 +273,7 @@ void DirWalker::report(const DirJob& job, std::size_t begin, std::size_t end, st
     const Listing& listing = job.listing;
     const std::string_view raw = listing.entry_name(listing.entries[end - 1]);
     std::string path = join_path(job.place.path.text(),
-                                 listing.lossy_names ? to_utf8_lossy(raw) : std::string(raw));
+                                 listing.lossy_names ? raw_name_text(raw) : std::string(raw));
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }
