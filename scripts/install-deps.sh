@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   ncdu gdu coreutils findutils util-linux python3 bc time
+  libfuse3-dev fuse3
   clang libclang-rt-dev
   librsvg2-bin desktop-file-utils appstream man-db lintian file
 )

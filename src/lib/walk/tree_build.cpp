@@ -21,7 +21,8 @@ void TreeBuild::run() {
             continue;
         }
         const std::size_t i = top.next++;
-        if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
+        const std::size_t per_chunk = top.job->chunks.entries;
+        if (i % per_chunk == 0) walker_.await_chunk(*top.job, i / per_chunk);
         take(top, i);
     }
     publish_last_entry();
