@@ -1,29 +1,25 @@
 # What a user's system receives: the version the program shows, and, with the window built, the
-# files `cmake --install` puts in place and the Debian package made of them (scripts/package.sh).
+# files `cmake --install` puts in place and the Debian package made of them (scripts/package.sh),
+# or on Windows the texts that travel with the program and its installer
+# (cmake/windows_installer.cmake).
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 
-# The rest is the Linux desktop's: menu entry, icons, manual page, Debian package.
-if(NOT TARVOK_BUILD_GUI OR WIN32)
+if(NOT TARVOK_BUILD_GUI)
   return()
 endif()
 
-# The reverse-DNS name desktops know the program by: desktop entry, icon and AppStream id.
-set(TARVOK_APP_ID org.tarvok.TarvokScan)
-set(TARVOK_MAINTAINER
-    "tarvok-scan maintainers <maintainers@users.noreply.c-seed-73310c4b.example>")
+# Who answers for the program: the package's maintainer, the publisher Windows shows in the
+# executable's properties and in Installed apps.
+set(TARVOK_PUBLISHER "tarvok-scan maintainers")
+set(TARVOK_MAINTAINER "${TARVOK_PUBLISHER} <maintainers@users.noreply.c-seed-73310c4b.example>")
 # AppStream wants the screenshot as a web address. The project has no public home yet, so the
 # default lies under a reserved domain that resolves nowhere; set this when it has one.
 set(TARVOK_PUBLIC_URL "https://tarvok-scan.example" CACHE STRING
     "Web address where docs/screenshot.png of this source tree is published")
 set(TARVOK_SCREENSHOT_URL "${TARVOK_PUBLIC_URL}/v${PROJECT_VERSION}/docs/screenshot.png")
 
-# The Debian changelog dates its entries the way mail does.
-execute_process(COMMAND date -u -R -d ${TARVOK_RELEASE_DATE}
-                OUTPUT_VARIABLE TARVOK_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
-
-# The built-in fonts' licences travel with the package, in the words of the packages they
+# The built-in fonts' licences travel with the program, in the words of the packages they
 # come from.
 set(TARVOK_FONT_COPYRIGHTS "")
 foreach(package fonts-dejavu-core fonts-material-design-icons-iconfont)
@@ -38,12 +34,30 @@ endforeach()
 
 set(src ${PROJECT_SOURCE_DIR}/packaging)
 set(out ${PROJECT_BINARY_DIR}/packaging)
+if(WIN32)
+  # Windows reads these texts with CRLF line ends.
+  set(TARVOK_LINUX_ONLY_NOTICE "")
+  configure_file(${src}/copyright.in ${out}/copyright.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${src}/windows-readme.txt.in ${out}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
+  return()
+endif()
+
+# The rest is the Linux desktop's: menu entry, icons, manual page, Debian package.
+# The reverse-DNS name desktops know the program by: desktop entry, icon and AppStream id.
+set(TARVOK_APP_ID org.tarvok.TarvokScan)
+# The Debian changelog dates its entries the way mail does.
+execute_process(COMMAND date -u -R -d ${TARVOK_RELEASE_DATE}
+                OUTPUT_VARIABLE TARVOK_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+
+set(TARVOK_LINUX_ONLY_NOTICE
+    "\nThe AppStream metadata file in /usr/share/metainfo is placed under CC0-1.0.\n")
 configure_file(${src}/app.desktop.in ${out}/${TARVOK_APP_ID}.desktop @ONLY)
 configure_file(${src}/app.metainfo.xml.in ${out}/${TARVOK_APP_ID}.metainfo.xml @ONLY)
 configure_file(${src}/tarvok-scan.1.in ${out}/tarvok-scan.1 @ONLY)
 configure_file(${src}/changelog.in ${out}/changelog @ONLY)
 configure_file(${src}/copyright.in ${out}/copyright @ONLY)
-configure_file(${src}/windows-readme.txt.in ${out}/README.txt @ONLY NEWLINE_STYLE CRLF)
 
 find_program(TARVOK_RSVG_CONVERT rsvg-convert)
 if(NOT TARVOK_RSVG_CONVERT)

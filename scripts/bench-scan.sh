@@ -6,13 +6,15 @@
 # peak resident memory, and their ratios to the floor; ncdu is also run interactively, where it
 # holds its tree (only its memory is comparable then). With WIDE_FOLDER (one directory of many
 # files, see make-bench-tree.py --wide) it also compares the scan's cost per file there and in
-# FOLDER. BUILD=dir selects another build tree.
+# FOLDER. BUILD=dir selects another build tree; BASE=dir adds the scan of another build (the one
+# before a change, say), run in the same turns.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 folder="$1"
 runs="${2:-5}"
 wide="${3:-}"
 build="${BUILD:-$root/build}"
+base="${BASE:-}"
 [ -x "$build/bench/scan_bench" ] || { echo "build $build first (scripts/build.sh)"; exit 1; }
 for tool in du ncdu gdu script bc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)"; exit 1; }
@@ -27,6 +29,7 @@ declare -A command=(
   [gdu]="gdu -n -p -s -a $folder"
 )
 [ -n "$wide" ] && { tools+=(wide); command[wide]="$build/bench/scan_bench $wide"; }
+[ -n "$base" ] && { tools+=(base); command[base]="$base/bench/scan_bench $folder"; }
 declare -A times=() cpu=() memory=()
 clock=$(mktemp)
 trap 'rm -f "$clock"' EXIT
@@ -66,7 +69,7 @@ floor_cpu=$(echo "${cpu[floor]}" | median)
 echo "folder: $folder ($summary, nodes=$nodes), $runs runs each, medians; load now: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "(cpu = user + system seconds of all threads: less sensitive to other load on the machine)"
 printf "%-9s %8s %8s %8s %8s %9s\n" tool seconds x_floor cpu x_floor peak_mib
-for tool in floor ours du ncdu gdu ncdu_tree; do
+for tool in floor ours ${base:+base} du ncdu gdu ncdu_tree; do
   m=$(echo "${times[$tool]}" | median)
   c=$(echo "${cpu[$tool]}" | median)
   printf "%-9s %8.3f %8.2f %8.2f %8.2f %9.1f\n" "$tool" "$m" "$(echo "$m / $floor" | bc -l)" "$c" \

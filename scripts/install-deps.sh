@@ -3,7 +3,8 @@
 # fetches the toolkit's source packages, which our CMake builds, into .cache/debian-src in the
 # checkout. Both steps do nothing when everything is already there.
 #   --windows  also what the Windows build and its tests need: the MinGW-w64 cross compiler,
-#              wine to run the results, and FreeType's sources (Linux uses the system's library)
+#              NSIS for the installer, wine to run the results, icoutils to read their
+#              resources, and FreeType's sources (Linux uses the system's library)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -16,6 +17,8 @@ PACKAGES=(
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   ncdu gdu coreutils findutils util-linux python3 bc time ntfs-3g
+  libfuse3-dev fuse3
+  clang libclang-rt-dev
   librsvg2-bin desktop-file-utils appstream man-db lintian file
 )
 
@@ -23,7 +26,7 @@ PACKAGES=(
 # upstream part is checked again when CMake configures (toolkit/source_versions.cmake).
 SOURCES=(imgui=1.86+ds-1 glfw3=3.3.8-1)
 if [ "${1:-}" = --windows ]; then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
+  PACKAGES+=(g++-mingw-w64-x86-64-posix nsis wine wine64 icoutils)
   SOURCES+=(freetype=2.12.1+dfsg-5+deb12u4)
 fi
 SOURCE_CACHE="$root/.cache/debian-src"

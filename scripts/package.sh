@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # package.sh: builds dist/tarvok-scan_<version>_<arch>.deb with CPack, from a Release build in
 # build-package with Debian's hardening flags, and checks it with lintian (errors fail, the rest
-# is shown). When a Windows build holds tarvok-scan.exe (WINDOWS_BUILD, default build-windows),
-# it also builds dist/tarvok-scan-<version>-win64.zip with the .exe and a README.txt.
+# is shown). When a Windows build holds tarvok-scan.exe (WINDOWS_BUILD, default build-windows,
+# made by scripts/build-windows.sh), it also brings its installer up to date there and copies it
+# to dist/tarvok-scan-<version>-win64-setup.exe, and makes dist/tarvok-scan-<version>-win64.zip
+# with the .exe, a README.txt and the copyright notice, to run without installing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -33,16 +35,23 @@ echo "lintian:"
 lintian --fail-on error --display-info "$deb" | sed 's/^/  /'
 echo "  (no errors)"
 
-exe="$(find "$windows_build" -name tarvok-scan.exe -type f -print -quit 2>/dev/null || true)"
-if [ -z "$exe" ]; then
+exe="$windows_build/src/bin/gui/tarvok-scan.exe"
+if [ ! -f "$exe" ]; then
     echo "No Windows build ($windows_build holds no tarvok-scan.exe): made the .deb alone."
     exit 0
 fi
+cmake --build "$windows_build" --target tarvok_installer
+texts="$windows_build/packaging"
+setup="$texts/tarvok-scan-$version-win64-setup.exe"
+[ -f "$setup" ] || { echo "The Windows build made no $(basename "$setup")" >&2; exit 1; }
+cp "$setup" "$dist/"
+echo "Built $dist/$(basename "$setup") from $exe"
+
 zip="$dist/tarvok-scan-$version-win64.zip"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 cp "$exe" "$stage/tarvok-scan.exe"
-cp "$build/packaging/README.txt" "$stage/README.txt"
+cp "$texts/README.txt" "$texts/copyright.txt" "$stage/"
 rm -f "$zip"
-(cd "$stage" && cmake -E tar cf "$zip" --format=zip tarvok-scan.exe README.txt)
+(cd "$stage" && cmake -E tar cf "$zip" --format=zip tarvok-scan.exe README.txt copyright.txt)
 echo "Built $zip from $exe"

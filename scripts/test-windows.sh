@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# test-windows.sh [DIR]: cross-builds the Windows programs into DIR (default build-windows), with
-# compiler warnings as errors, and runs their tests under wine: the engine tests, and one
-# journey through the real window under Xvfb (tests/wine/journey_test.sh). Wine is a test bed
-# for behaviour, not a measure of Windows' speed.
+# test-windows.sh [DIR]: cross-builds the Windows programs and the installer into DIR (default
+# build-windows), with compiler warnings as errors, and runs their tests under wine: the engine
+# tests, the program's manifest, and two journeys through the real window under Xvfb: the
+# program's (tests/wine/journey_test.sh) and the installer's, from a silent install in a fresh
+# prefix to a silent uninstall that leaves nothing (tests/wine/installer_test.sh). Wine is a
+# test bed for behaviour, not a measure of Windows' speed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$(realpath -m "${1:-$root/build-windows}")"  # wine takes only an absolute prefix

@@ -7,10 +7,12 @@
 #            thread and the tree view's measuring threads
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
+#   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
+#            seconds from its seeds (scripts/fuzz.sh); any finding fails it
 # Every stage named runs even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-all_stages=(release asan tsan windows)
+all_stages=(release asan tsan windows fuzz)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -53,6 +55,10 @@ tsan() {
 
 windows() {
     "$root/scripts/test-windows.sh" "$root/build-windows"
+}
+
+fuzz() {
+    "$root/scripts/fuzz.sh"
 }
 
 failed=()

@@ -1,7 +1,8 @@
 # The Windows build's tests, run under wine here: GoogleTest built with the cross compiler from
 # Debian's googletest sources, and the engine tests that need no POSIX system calls, with the
-# ones written for Windows alone. The window's tests and the real-window journey run from
-# scripts/test-windows.sh, which drives the program under wine and Xvfb.
+# ones written for Windows alone; the manifest built into the program; and the journeys through
+# the real window (the program's, the installer's), which drive the program under wine and Xvfb
+# from scripts/test-windows.sh.
 set(TARVOK_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "Debian's googletest sources")
 set(INSTALL_GTEST OFF)
 set(BUILD_GMOCK OFF)
@@ -9,8 +10,8 @@ add_subdirectory(${TARVOK_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL SYSTEM
 
 # The engine tests that hold POSIX paths or make their fixtures with POSIX calls stay with the
 # Linux build; the rules of both systems are checked in os_rules_test on each.
-set(PORTABLE_TESTS size_text_test treemap_layout_test os_rules_test utf8_test
-    recycling_pool_test ntfs_record_test)
+set(PORTABLE_TESTS size_text_test treemap_layout_test os_rules_test utf8_test wtf8_test
+    raw_name_test recycling_pool_test reader_quota_test call_watch_test ntfs_record_test)
 set(tests "")
 foreach(src ${CORE_TESTS})
   get_filename_component(name ${src} NAME_WE)
@@ -23,9 +24,15 @@ add_executable(tarvok_core_tests ${tests})
 target_include_directories(tarvok_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
                                                      ${PROJECT_SOURCE_DIR}/src/lib)
 target_link_libraries(tarvok_core_tests PRIVATE tarvok_core gtest_main tarvok_warnings)
+# Links for the start folder's check, made the POSIX way before the tests run.
+set(TARVOK_LINK_FIXTURE ${CMAKE_BINARY_DIR}/link-fixture)
+add_test(NAME windows_link_fixture
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/make_links.sh ${TARVOK_LINK_FIXTURE})
+set_tests_properties(windows_link_fixture PROPERTIES FIXTURES_SETUP windows_links LABELS core)
 # Listed when ctest runs rather than at build time, so that a build needs no wine.
 gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-                     PROPERTIES LABELS core)
+                     PROPERTIES LABELS core FIXTURES_REQUIRED windows_links
+                                ENVIRONMENT TARVOK_LINK_FIXTURE=${TARVOK_LINK_FIXTURE})
 
 # The program with its record of where widgets were laid out, as the Linux window tests use it,
 # for the journey under wine (tests/wine/journey_test.sh).
@@ -33,8 +40,30 @@ if(TARVOK_BUILD_GUI)
   add_executable(tarvok-scan-probed ${CMAKE_CURRENT_SOURCE_DIR}/window/probed_main.cpp)
   target_link_libraries(tarvok-scan-probed PRIVATE tarvok_gui tarvok_warnings)
   set_target_properties(tarvok-scan-probed PROPERTIES WIN32_EXECUTABLE ON)
+  tarvok_add_windows_manifest(tarvok-scan-probed)  # started as the program is
 endif()
 if(TARVOK_BUILD_GUI)
+  # The manifest Windows reads when it starts the program, as built into it.
+  add_test(NAME windows_manifest
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/manifest_test.sh $<TARGET_FILE:tarvok-scan>)
+  set_tests_properties(windows_manifest PROPERTIES LABELS core)
+
+  # The installer's journey: a second installer, of the next version, shows the upgrade.
+  add_executable(tarvok_shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/wine/shell_helper.cpp)
+  target_link_libraries(tarvok_shell_helper PRIVATE ole32 uuid tarvok_warnings)
+  target_link_options(tarvok_shell_helper PRIVATE -municode)
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next_version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch}")
+  set(next_installer ${CMAKE_CURRENT_BINARY_DIR}/tarvok-scan-${next_version}-win64-setup.exe)
+  tarvok_add_windows_installer(tarvok_next_installer tarvok-scan ${next_version}
+                               ${next_installer})
+  add_test(NAME wine_installer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/installer_test.sh
+            ${PROJECT_BINARY_DIR}/packaging/tarvok-scan-${PROJECT_VERSION}-win64-setup.exe
+            ${next_installer} $<TARGET_FILE:tarvok-scan> $<TARGET_FILE:tarvok-scan-probed>
+            $<TARGET_FILE:tarvok_shell_helper> ${CMAKE_BINARY_DIR}/window-artifacts)
+  set_tests_properties(wine_installer PROPERTIES LABELS window TIMEOUT 900 RUN_SERIAL ON)
+
   add_test(NAME wine_journey
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
             $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)

@@ -2,26 +2,32 @@
 // generated directory, with the pointer on one of its treemap tiles so that the tooltip shows.
 // Needs a display (Xvfb serves). Each frame is timed in wall time between two glFinish calls,
 // vsync off. One line per case: "case=<name> ms_median=<x> ms_max=<y>", plus the frames the
-// directory took to appear; *_steady frames change nothing, *_selection_moves frames each select
-// another tile. "direct" draws every tile every frame, as a renderer without
-// framebuffer objects must (and as the window did before it kept the treemap as a picture).
+// directory took to appear after entering it ("<dir>: shown after N frames, M ms", the frames
+// meanwhile as case <dir>_until_shown, and before that when its tiles were laid out);
+// *_steady frames change nothing, *_selection_moves frames each select another tile,
+// *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
+// point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
+// shown only. "direct" gives the application no image at all, so it draws every tile every
+// frame, as the window did before it kept the treemap as a picture: the peer.
 // The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
 // the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
-// and print the CPU time of the whole
-// process over that time (the renderer's threads included) as a share of one core, and the
-// frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>".
-//   window_bench [frames=200] [direct]
+// and print the CPU time of the whole process over that time (the renderer's threads included)
+// as a share of one core, and the frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>";
+// "no-idle" leaves them out.
+//   window_bench [frames=200] [direct] [no-idle]
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/scan_app.hpp"
@@ -112,22 +118,58 @@ void idle_cases(Shell& shell) {
     idle_case(shell, "idle_result", *result);
 }
 
+// Frames from the directory's arrival until its whole treemap is on screen; false if it never is.
+// Also says when its tiles were laid out: from then on they answer the pointer.
+bool until_shown(Shell& shell, ScanApp& app, const std::string& name) {
+    const auto start = Clock::now();
+    std::vector<double> ms;
+    std::optional<std::pair<std::size_t, double>> laid_out;
+    while (!treemap_shown(app) && Clock::now() - start < SHOW_DEADLINE) {
+        ms.push_back(timed_frame(shell, app));
+        if (!laid_out && app.result_cache.treemap.laid_out()) {
+            laid_out.emplace(ms.size(), ms_between(start, Clock::now()));
+        }
+    }
+    if (!treemap_shown(app)) {
+        std::printf("fault: no treemap for case %s\n", name.c_str());
+        return false;
+    }
+    if (laid_out) {
+        std::printf("%s: laid out after %zu frames, %.0f ms\n", name.c_str(), laid_out->first,
+                    laid_out->second);
+    }
+    std::printf("%s: shown after %zu frames, %.0f ms\n", name.c_str(), ms.size(),
+                ms_between(start, Clock::now()));
+    report(name + "_until_shown", ms);
+    return true;
+}
+
+// The pointer moved every frame a few window units on, from the middle of the treemap through
+// the crowd of tiles thinner than a point to its far corner, as a user sweeping across it moves
+// it. The window system reports whole units, which meet a tile that thin (its drawn rectangle
+// has no width or height) only by chance: the tooltip shows over the larger tiles on the way.
+void hover_moves(Shell& shell, ScanApp& app, const std::string& name, int frames) {
+    const ImRect area = app.result_cache.treemap.area();
+    const ImVec2 from = area.GetCenter();
+    const ImVec2 to(area.Max.x - 2.0f, area.Max.y - 2.0f);
+    std::vector<double> ms;
+    int with_tooltip = 0;
+    for (int i = 0; i < frames; ++i) {
+        const ImVec2 at = ImLerp(from, to, static_cast<float>(i) / static_cast<float>(frames - 1));
+        shell.point_at(ImVec2(std::floor(at.x), std::floor(at.y)));
+        ms.push_back(timed_frame(shell, app));
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        if (tip != nullptr && tip->Active) ++with_tooltip;
+    }
+    std::printf("%s_hover_moves: tooltip on %d of %d frames\n", name.c_str(), with_tooltip, frames);
+    report(name + "_hover_moves", ms);
+}
+
 void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
                  bool direct) {
     auto app = make_app(shell, direct);
     show_directory(*app, children);
-    const auto start = Clock::now();
-    int shown_after = 0;
-    while (!treemap_shown(*app) && Clock::now() - start < SHOW_DEADLINE) {
-        timed_frame(shell, *app);
-        ++shown_after;
-    }
-    if (!treemap_shown(*app)) {
-        std::printf("fault: no treemap for case %s\n", name.c_str());
-        return;
-    }
-    std::printf("%s: shown after %d frames, %.0f ms\n", name.c_str(), shown_after,
-                ms_between(start, Clock::now()));
+    if (!until_shown(shell, *app, name)) return;
     const auto& scene = app->result_cache.treemap;
     shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
     for (int i = 0; i < 5; ++i) timed_frame(shell, *app);
@@ -145,13 +187,32 @@ void steady_case(Shell& shell, const std::string& name, std::size_t children, in
         moves.push_back(timed_frame(shell, *app));
     }
     report(name + "_selection_moves", moves);
+    if (children >= 100000) hover_moves(shell, *app, name, frames / 4);
+}
+
+// Only until the treemap is whole: a crowd this large is what entering a directory meets first.
+void shown_case(Shell& shell, const std::string& name, std::size_t children, bool direct) {
+    auto app = make_app(shell, direct);
+    show_directory(*app, children);
+    until_shown(shell, *app, name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
-    const bool direct = argc > 2 && std::string(argv[2]) == "direct";
+    int frames = 200;
+    bool direct = false;
+    bool idle = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "direct") {
+            direct = true;
+        } else if (arg == "no-idle") {
+            idle = false;
+        } else {
+            frames = std::max(10, std::atoi(arg.c_str()));
+        }
+    }
     tarvok::gui::WindowOptions options;
     options.vsync = false;
     auto shell = Shell::open(options);
@@ -162,6 +223,7 @@ int main(int argc, char** argv) {
     tarvok::gui::apply_theme(ImGui::GetStyle());
     steady_case(*shell.value(), "dir_1k", 1000, frames, direct);
     steady_case(*shell.value(), "dir_200k", 200000, frames, direct);
-    if (!direct) idle_cases(*shell.value());
+    shown_case(*shell.value(), "dir_1m", 1000000, direct);
+    if (!direct && idle) idle_cases(*shell.value());
     return 0;
 }

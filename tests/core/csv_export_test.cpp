@@ -1,13 +1,11 @@
 #include "export/csv_export.hpp"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "export/csv_writer.hpp"
+#include "export_fixtures.hpp"
 #include "small_stack.hpp"
 #include "system/os_error.hpp"
 #include "temp_dir.hpp"
@@ -28,22 +27,11 @@ namespace fs = std::filesystem;
 using tarvok::export_csv;
 using tarvok::FileNode;
 using tarvok::testing::add;
+using tarvok::testing::describe;
+using tarvok::testing::failed_with;
 using tarvok::testing::read_file;
 using tarvok::testing::TempDir;
-
-// The outcome in words, so that a failed check says what the export did.
-std::string describe(const tarvok::ExportOutcome& outcome) {
-    if (outcome) return "written to " + outcome.value();
-    return "failed (" + std::to_string(outcome.error().code.value()) + "): " + outcome.error().text;
-}
-
-std::string written_to(const std::string& file) {
-    return "written to " + file;
-}
-
-std::string failed_with(int error_number, const std::string& text) {
-    return "failed (" + std::to_string(error_number) + "): " + text;
-}
+using tarvok::testing::written_to;
 
 struct PathCase {
     const char* input;
@@ -147,17 +135,6 @@ TEST(ExportCsv, WritesPreOrderWithPathsRebuiltFromNames) {
               "./a,a,File,1\n");
 }
 
-TEST(ExportCsv, ReplacesAnExistingFile) {
-    TempDir dir;
-    const fs::path file = dir.path() / "tarvok-scan-export.csv";
-    std::ofstream(file) << std::string(100000, 'x');
-    const FileNode root = tarvok::make_root("/data/r");
-
-    ASSERT_EQ(describe(export_csv(root, dir.str() + "/r")), written_to(file.string()));
-
-    EXPECT_EQ(read_file(file), "Path,Name,Type,Size (bytes)\nr,r,Directory,0\n");
-}
-
 // Splits a line of hex-encoded fields separated by "|", keeping empty fields.
 std::vector<std::string> decode_hex_record(const std::string& line) {
     std::vector<std::string> fields(1);
@@ -241,61 +218,10 @@ TEST(ExportCsv, ReportsAFileThatCannotBeCreatedAndLeavesNone) {
         }
         EXPECT_FALSE(fs::is_regular_file(tarvok::export_file_path(input)));
     }
-}
-
-TEST(ExportCsv, ReportsAFailedWrite) {
-    TempDir dir;
-    fs::create_symlink("/dev/full", dir.path() / "tarvok-scan-export.csv");
-    const FileNode root = tarvok::make_root("/data/r");
-
-    EXPECT_EQ(describe(export_csv(root, dir.str() + "/r")),
-              failed_with(ENOSPC, "No space left on device (os error 28)"));
-}
-
-FileNode wide_tree(int files) {
-    FileNode root = tarvok::make_root("/data/wide");
-    for (int i = 0; i < files; ++i) add(root, "file-number-" + std::to_string(i) + ".dat", 1);
-    return root;
-}
-
-// Lowers the file size limit for this process and restores it, with the signal that would
-// otherwise kill the process turned into a plain EFBIG from write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = SIG_DFL;
-};
-
-TEST(ExportCsv, KeepsWhatWasWrittenWhenTheFileStopsGrowingMidway) {
-    const FileNode root = wide_tree(3000);
-    const std::string full = exported_bytes(root);
-    ASSERT_GT(full.size(), 50000u);
-
-    TempDir dir;
-    constexpr std::size_t LIMIT = 20000;  // not a multiple of the buffer size
-    std::string outcome;
-    {
-        FileSizeLimit limit(LIMIT);
-        outcome = describe(export_csv(root, dir.str() + "/wide"));
-    }
-
-    EXPECT_EQ(outcome, failed_with(EFBIG, "File too large (os error 27)"));
-    EXPECT_EQ(read_file(dir.path() / "tarvok-scan-export.csv"), full.substr(0, LIMIT));
+    // Nothing of the failed exports is left anywhere, no hidden file either.
+    EXPECT_EQ(tarvok::testing::folder_contents(dir.path()),
+              (tarvok::testing::FolderContents{{"plain-file", "x"}, {"taken", "<folder>"}}));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "taken" / "tarvok-scan-export.csv"));
 }
 
 TEST(ExportCsv, TenThousandLevelChainNeedsNoDeepStack) {

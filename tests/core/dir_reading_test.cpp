@@ -108,7 +108,7 @@ TEST(DirReading, SubdirectoriesBeyondTheBudgetAreOpenedThroughTheirParent) {
     tarvok::ScanProgress progress;
     tarvok::ReadOptions options;
     options.most_opened_early = 1;
-    tarvok::DirWalker walker(dir.str(), 0, progress, options);
+    tarvok::DirWalker walker(dir.str(), tarvok::PoolSize{}, progress, options);
     const tarvok::HandleBatch probe;  // whether this system batches at all
     const std::shared_ptr<tarvok::DirJob> root = walker.root();
     walker.await_listing(*root);

@@ -244,6 +244,23 @@ TEST(FileTableScan, ALoopThroughTheFolderEndsAndIsLeftOut) {
     EXPECT_EQ(expect_consistent(whole.root), progress.files_scanned.load());
 }
 
+TEST(FileTableScan, ANameWithAnUnpairedSurrogateLeavesTheFolderToTheWalk) {
+    NtfsImage image(64, 2);
+    fill(image);
+    // Two siblings that read the same once made text, and one the hidden rule would take.
+    image.file(34, 16, std::u16string(u"x") + char16_t(0xD800), 1);
+    image.file(35, 16, std::u16string(u"x") + char16_t(0xDC00), 1);
+    image.file(36, 16, std::u16string(u".") + char16_t(0xD800), 1);
+    tarvok::ScanProgress progress;
+    const auto docs = scan_image(image, {16, {"docs"}}, "/vol/docs", progress);
+    ASSERT_FALSE(docs);
+    EXPECT_NE(docs.error().find("not valid UTF-16"), std::string::npos) << docs.error();
+    // Elsewhere on the volume they do not matter; a pair that is whole is no such name.
+    image.file(37, 20, std::u16string(u"y") + char16_t(0xD83D) + char16_t(0xDE00), 1);
+    const auto git = scan_image(image, {20, {".git"}}, "/vol/.git", progress);
+    EXPECT_TRUE(git) << (git ? "" : git.error());
+}
+
 TEST(FileTableScan, AReadErrorFailsTheScan) {
     NtfsImage image(64, 2);
     fill(image);

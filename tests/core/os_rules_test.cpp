@@ -10,7 +10,9 @@
 #include "base/utf16.hpp"
 #include "export/csv_export.hpp"
 #include "system/file_attributes.hpp"
+#include "system/long_path_form.hpp"
 #include "system/os_error.hpp"
+#include "tree/dir_path.hpp"
 
 namespace {
 
@@ -75,8 +77,14 @@ TEST(JoinPath, InsertsTheSystemsSeparatorUnlessOneEndsTheBase) {
         {POSIX, R"(/data\)", R"(/data\/x)"},
         {POSIX, "C:", "C:/x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(tarvok::join_path(c.base, "x", c.rules), c.joined) << c.base;
+        // A directory's path, which details and tooltips show, is built by the same rule as
+        // the paths progress and skipped entries show.
+        const tarvok::DirPath dir = tarvok::DirPath::whole(c.base).child("x");
+        EXPECT_EQ(dir.text(c.rules), c.joined) << c.base;
+        EXPECT_EQ(dir.child("y").text(c.rules), tarvok::join_path(c.joined, "y", c.rules));
+    }
 }
 
 TEST(SplitComponents, BothSeparatorsSplitOnWindowsWithPrefixAndRootKept) {
@@ -89,6 +97,29 @@ TEST(SplitComponents, BothSeparatorsSplitOnWindowsWithPrefixAndRootKept) {
     EXPECT_EQ(tarvok::split_components(R"(\\?\C:\a/b\.)", WIN), (V{R"(\\?\C:)", "\\", "a/b", "."}));
     EXPECT_EQ(tarvok::split_components(R"(.\a)", WIN), (V{".", "a"}));
     EXPECT_EQ(tarvok::split_components(R"(a\b/c)", POSIX), (V{R"(a\b)", "c"}));
+}
+
+// Found by fuzzing: \\?\C:\x, which the system makes of //?/C:/x, was taken for a share named
+// "?" and became \\?\UNC\?\C:\x, which opens nothing.
+TEST(VerbatimForm, DrivesAndSharesGetThePrefixDeviceFormsKeepTheirs) {
+    const struct {
+        const char* full;
+        const char* verbatim;
+    } cases[] = {
+        {R"(C:\data\photos)", R"(\\?\C:\data\photos)"},
+        {R"(C:\)", R"(\\?\C:\)"},
+        {R"(\\server\share\dir)", R"(\\?\UNC\server\share\dir)"},
+        {R"(\\?\C:\data)", R"(\\?\C:\data)"},
+        {R"(\\?\UNC\server\share)", R"(\\?\UNC\server\share)"},
+        {R"(\\.\pipe\name)", R"(\\.\pipe\name)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tarvok::verbatim_form(std::string_view(c.full)), c.verbatim) << c.full;
+        const std::u16string wide = tarvok::utf8_to_utf16(c.full);  // as Windows' paths are
+        EXPECT_EQ(tarvok::verbatim_form(std::u16string_view(wide)),
+                  tarvok::utf8_to_utf16(c.verbatim))
+            << c.full;
+    }
 }
 
 TEST(ExportFilePathRule, BesideTheScannedFolderOrInsideARoot) {

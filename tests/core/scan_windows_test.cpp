@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +183,103 @@ TEST(WindowsExport, AFolderThatIsGoneFailsWithTheSystemsMessage) {
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().code.value(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(outcome.error().text, tarvok::os_error_message(ERROR_PATH_NOT_FOUND));
+}
+
+// The names a folder holds, hidden ones included.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((tarvok::long_path(folder) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(tarvok::from_wide(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+DWORD attributes_of(const std::string& path) {
+    return GetFileAttributesW(tarvok::long_path(path).c_str());
+}
+
+constexpr DWORD HIDDEN_SYSTEM_READ_ONLY =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+const std::vector<std::string> ONLY_THE_EXPORT{std::string(tarvok::EXPORT_FILE_NAME)};
+
+TEST(WindowsExport, AHiddenOrSystemEarlierExportIsReplacedByANormalFile) {
+    TempFolder temp;
+    const tarvok::FileNode root = tarvok::make_root("x");
+    for (const DWORD attributes :
+         {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+          DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE}}) {
+        SCOPED_TRACE(attributes);
+        const std::string folder = temp.str() + "\\" + std::to_string(attributes);
+        const std::string file = folder + "\\" + std::string(tarvok::EXPORT_FILE_NAME);
+        make_dir(folder);
+        make_file(file, 10);
+        ASSERT_TRUE(SetFileAttributesW(tarvok::long_path(file).c_str(), attributes));
+
+        const tarvok::ExportOutcome outcome = tarvok::export_csv(root, folder + "\\x");
+        ASSERT_TRUE(outcome) << outcome.error().text;
+        EXPECT_EQ(read_all(file), "Path,Name,Type,Size (bytes)\nx,x,Directory,0\n");
+        EXPECT_EQ(attributes_of(file) & HIDDEN_SYSTEM_READ_ONLY, 0u);
+        EXPECT_EQ(names_in(folder), ONLY_THE_EXPORT);
+    }
+}
+
+// A read-only export is one the user chose to keep; an export still open in another program
+// (one that does not let it be deleted, as spreadsheets keep their files) cannot be replaced.
+// Either way the earlier export stays whole and nothing is left beside it.
+TEST(WindowsExport, WhatCannotBeReplacedStaysAsItWas) {
+    TempFolder temp;
+    const tarvok::FileNode root = tarvok::make_root("x");
+    const std::string file = temp.str() + "\\" + std::string(tarvok::EXPORT_FILE_NAME);
+    make_file(file, 10);
+
+    ASSERT_TRUE(SetFileAttributesW(tarvok::long_path(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    tarvok::ExportOutcome outcome = tarvok::export_csv(root, temp.str() + "\\x");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code.value(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(outcome.error().text, tarvok::os_error_message(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read_all(file), std::string(10, 'x'));
+    EXPECT_EQ(attributes_of(file) & HIDDEN_SYSTEM_READ_ONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(names_in(temp.str()), ONLY_THE_EXPORT);
+
+    ASSERT_TRUE(SetFileAttributesW(tarvok::long_path(file).c_str(), FILE_ATTRIBUTE_NORMAL));
+    const HANDLE open_elsewhere = CreateFileW(tarvok::long_path(file).c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open_elsewhere, INVALID_HANDLE_VALUE);
+    outcome = tarvok::export_csv(root, temp.str() + "\\x");
+    CloseHandle(open_elsewhere);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().text, tarvok::os_error_message(outcome.error().code.value()));
+    EXPECT_EQ(read_all(file), std::string(10, 'x'));
+    EXPECT_EQ(names_in(temp.str()), ONLY_THE_EXPORT);
+
+    const std::string taken = temp.str() + "\\taken";
+    make_dir(taken);
+    make_dir(taken + "\\" + std::string(tarvok::EXPORT_FILE_NAME));
+    outcome = tarvok::export_csv(root, taken + "\\x");
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code.value(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(attributes_of(taken + "\\" + std::string(tarvok::EXPORT_FILE_NAME)) &
+                  FILE_ATTRIBUTE_DIRECTORY,
+              0u);
+    EXPECT_EQ(names_in(taken), ONLY_THE_EXPORT);
+}
+
+// GetFullPathNameW makes //?/C:/x into \\?\C:\x, which must not be taken for a share.
+TEST(WindowsLongPath, APathTypedInTheDeviceFormWithSlashesOpens) {
+    TempFolder temp;
+    make_file(temp.str() + "\\file.txt", 4);
+    std::string slashed = "//?/" + temp.str() + "/file.txt";
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const HANDLE file = CreateFileW(tarvok::long_path(slashed).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << slashed;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 TEST(WindowsErrors, SystemMessageThenTheCode) {

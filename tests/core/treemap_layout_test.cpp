@@ -193,8 +193,9 @@ std::vector<std::uint64_t> random_sizes(std::mt19937_64& rng, std::size_t n, boo
     return sizes;
 }
 
-void expect_same_layout(const std::vector<FileNode>& children, float w, float h) {
-    const auto got = layout_treemap(children, w, h);
+void expect_same_layout(const std::vector<FileNode>& children, float w, float h,
+                        double slack = 1.0) {
+    const auto got = detail::layout_treemap(children, w, h, slack);
     const auto want = reference_layout(children, w, h);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -221,10 +222,27 @@ TEST(TreemapLayout, MatchesTheLiteralAlgorithmBitForBit) {
         SCOPED_TRACE(round);
         expect_same_layout(nodes(random_sizes(rng, 20000, true)), 287.5f, 611.0f);
     }
+    // Intervals widened until the rows are mostly decided from two neighbouring ratios, or from
+    // the remaining sums added up.
+    // Sizes drawn from a few values give rows whose aspects tie or nearly do, which the
+    // intervals leave open.
+    for (const double slack : {3e4, 1e6, 1e9}) {
+        SCOPED_TRACE(slack);
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            auto sizes = random_sizes(rng, 1 + rng() % 3000, round % 4 != 0);
+            if (round % 2 == 1) {
+                for (auto& size : sizes) size = 1000 + size % 3;
+                std::sort(sizes.rbegin(), sizes.rend());
+            }
+            expect_same_layout(nodes(sizes), 283.0f + static_cast<float>(round), 482.0f, slack);
+        }
+    }
 }
 
 // A tail's ratio is what dividing by its ordered sum gives, whether the interval settles it or
-// the tail has to be added up (forced here by widening the interval).
+// the tail has to be added up (forced here by widening the interval), and lies within the bounds
+// the interval gives.
 TEST(TailSum, RatiosEqualThoseOfTheOrderedSum) {
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -240,8 +258,17 @@ TEST(TailSum, RatiosEqualThoseOfTheOrderedSum) {
             ASSERT_TRUE(tail.positive());
             for (int j = 0; j < 20; ++j) {
                 const double part = ordered * unit(rng) + 1e-300;
-                ASSERT_EQ(tail.ratio(part), static_cast<float>(part / ordered));
+                const auto want = static_cast<float>(part / ordered);
+                const auto [low, high] = tail.ratio_bounds(part);
+                ASSERT_LE(low, want);
+                ASSERT_GE(high, want);
+                ASSERT_EQ(tail.ratio(part), want);
             }
+            // Once added up, every ratio is settled.
+            tail.settle();
+            const auto [low, high] = tail.ratio_bounds(ordered / 3.0);
+            ASSERT_EQ(low, high);
+            ASSERT_EQ(low, static_cast<float>(ordered / 3.0 / ordered));
         }
     }
     const std::vector<double> zeros(10, 0.0);

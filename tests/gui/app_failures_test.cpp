@@ -13,6 +13,7 @@
 #include "../core/as_nobody.hpp"
 #include "app_fixture.hpp"
 #include "export/csv_export.hpp"
+#include "file_size_limit.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -80,30 +81,38 @@ TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
                   "\n" + "7 rows\n");  // header, root, three folders, a.txt, sub
 }
 
+// The failures reach the message window in the system's words, the result stays on screen,
+// and the earlier export is still there, whole, after each.
 TEST_F(AppFailures, ExportsThatCannotBeWrittenAreReportedAndTheNextOneSucceeds) {
     TempDir dir;
     make_file(dir.path() / "a.bin", 3);
     scan(dir.path().string());
+    const std::string beside = (dir.path() / "scanned").string();
+    ASSERT_EQ(export_from(beside).rfind(EXPORT_DONE, 0), 0u);
+    const std::string earlier = tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME);
+    ASSERT_EQ(std::count(earlier.begin(), earlier.end(), '\n'), 3);
+    {
+        tarvok::testing::FileSizeLimit disk_full(earlier.size() - 1);
+        EXPECT_EQ(export_from(beside), EXPORT_FAILED + "File too large (os error 27)");
+    }
+    EXPECT_EQ(tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME), earlier);
+
     struct Case {
         const char* name;
         std::string system_message;
     };
     const std::vector<Case> cases = {
-        {"full", "No space left on device (os error 28)"},
         {"blocked", "Is a directory (os error 21)"},
         {"missing", "No such file or directory (os error 2)"},
     };
-    fs::create_directories(dir.path() / "full");
-    fs::create_symlink("/dev/full", dir.path() / "full" / EXPORT_FILE_NAME);
     fs::create_directories(dir.path() / "blocked" / EXPORT_FILE_NAME);
     for (const Case& c : cases) {
         const fs::path target = dir.path() / c.name / "scanned";
         EXPECT_EQ(export_from(target.string()), EXPORT_FAILED + c.system_message) << c.name;
         EXPECT_TRUE(state_is<Finished>());
-        const std::string later = export_from((dir.path() / "scanned").string());
+        const std::string later = export_from(beside);
         EXPECT_EQ(later.rfind(EXPORT_DONE, 0), 0u) << later;
-        EXPECT_EQ(read_lines(dir.path() / EXPORT_FILE_NAME), 3);
-        fs::remove(dir.path() / EXPORT_FILE_NAME);
+        EXPECT_EQ(tarvok::testing::read_file(dir.path() / EXPORT_FILE_NAME), earlier);
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "blocked" / EXPORT_FILE_NAME));
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));

@@ -103,6 +103,13 @@ protected:
         ui_.mouse_at({-100.0f, -100.0f});
     }
 
+    // Presses and releases `key`, with Shift or Alt when asked, then lays out a frame to look at.
+    std::string press(ImGuiKey key, bool shift = false, bool alt = false) {
+        const auto draw = [&] { app_.update(); };
+        ui_.key(key, draw, shift, alt);
+        return frame();
+    }
+
     // The clicks of one double click count as a new series only after ImGui's double-click time.
     void double_click_row(int row) {
         ImGuiIO& io = ImGui::GetIO();

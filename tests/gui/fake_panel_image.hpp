@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "shell/panel_image.hpp"
@@ -36,7 +37,7 @@ inline void append_drawn(const ImDrawList& list, std::vector<DrawnVertex>& out) 
 }
 
 // A PanelImage that paints nothing but keeps account of what it was asked to paint: the
-// restarts, and (when `keep`) every vertex handed over since the last one.
+// restarts, (when `keep`) every vertex handed over since the last one, and the pixels given.
 class FakePanelImage final : public tarvok::gui::PanelImage {
 public:
     explicit FakePanelImage(bool keep = true) : keep_(keep) {}
@@ -55,10 +56,18 @@ public:
         list.IdxBuffer.resize(0);
     }
     [[nodiscard]] ImTextureID texture() const override { return TEXTURE; }
+    [[nodiscard]] bool shows_pixels() const override { return pixels_usable; }
+    void set_pixels(std::shared_ptr<const tarvok::gui::PixelBlock> block) override {
+        pixels = std::move(block);
+    }
+    [[nodiscard]] ImTextureID pixels_texture() const override { return PIXELS; }
 
     static inline const ImTextureID TEXTURE = reinterpret_cast<ImTextureID>(std::intptr_t{0x7e57});
+    static inline const ImTextureID PIXELS = reinterpret_cast<ImTextureID>(std::intptr_t{0x91c5});
 
     bool usable = true;
+    bool pixels_usable = true;
+    std::shared_ptr<const tarvok::gui::PixelBlock> pixels;
     int restarts = 0;
     int lists = 0;
     ImU32 background = 0;

@@ -133,15 +133,16 @@ TEST_F(ScanAppTest, ChangesByItselfOnlyWhileAScanRunsOrATreemapIsUnfinished) {
     store(Idle{});
     frame();
     FileNode root = make_root("/big");
-    for (int i = 0; i < 40000; ++i) insert_file(root, std::to_string(i), 3);
+    for (int i = 0; i < 30000; ++i) insert_file(root, std::to_string(i), 3);
     compute_sizes(root);
     sort_by_size(root);
     store(Finished{std::move(root), {}});
-    frame();
+    quiet_frame();
     EXPECT_TRUE(app_.changing()) << "treemap laid out beside the frames";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The bound only stops a hang: a loaded machine under a sanitizer takes minutes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (app_.changing() && std::chrono::steady_clock::now() < deadline) {
-        frame();
+        quiet_frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(app_.changing());

@@ -5,17 +5,22 @@
 #include "text/fonts.hpp"
 
 // An ImGui context with the program's fonts and no renderer, for driving views frame by frame
-// with scripted mouse input.
+// with scripted mouse and key input. At a `scale` of 2 the fonts are rasterised as on a display
+// of two pixels per point, as the window does there.
 class HeadlessUi {
 public:
-    explicit HeadlessUi(ImVec2 display = {1000.0f, 700.0f}) {
+    explicit HeadlessUi(ImVec2 display = {1000.0f, 700.0f}, float scale = 1.0f) {
         IMGUI_CHECKVERSION();
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = display;
         io.DeltaTime = 1.0f / 60.0f;
-        tarvok::gui::install_fonts(io);
+        // Every key of the toolkit gets an index of its own, as a backend gives it, clear of
+        // the low indices a test may map a key to itself.
+        constexpr int FIRST_INDEX = 256;
+        for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = FIRST_INDEX + key;
+        tarvok::gui::install_fonts(io, scale);
         unsigned char* pixels = nullptr;
         int w = 0;
         int h = 0;
@@ -55,6 +60,20 @@ public:
         frame(draw);
         mouse_down(false);
         frame(draw);
+    }
+
+    // Presses `key` for one frame and releases it on the next, Shift or Alt held when asked.
+    template <class Draw>
+    void key(ImGuiKey key, Draw&& draw, bool shift = false, bool alt = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyShift = shift;
+        io.KeyAlt = alt;
+        io.KeysDown[io.KeyMap[key]] = true;
+        frame(draw);
+        io.KeysDown[io.KeyMap[key]] = false;
+        frame(draw);
+        io.KeyShift = false;
+        io.KeyAlt = false;
     }
 
 private:

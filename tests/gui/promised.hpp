@@ -23,6 +23,9 @@ inline constexpr ImU32 ACCENT = rgb(120, 200, 255);
 inline constexpr ImU32 DETAILS_PATH = rgb(255, 255, 0);
 inline constexpr ImU32 GREY_MESSAGE = rgb(160, 160, 160);
 
+// The frame around the widget that has the keyboard focus: the theme's selection outline.
+inline constexpr ImU32 FOCUS_FRAME = rgb(160, 210, 255);
+
 // Text of a button at rest, and hovered or pressed.
 inline constexpr ImU32 BUTTON_TEXT = rgb(200, 200, 210);
 inline constexpr ImU32 BUTTON_TEXT_HOVERED = rgb(255, 255, 255);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "drawn.hpp"
 #include "fake_panel_image.hpp"
 #include "promised.hpp"
 #include "result_fixture.hpp"
 #include "text/widget_probe.hpp"
+#include "text/text_style.hpp"
+#include "treemap/treemap_view.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 
@@ -129,6 +135,50 @@ TEST(Treemap, EmptyAndSizelessDirectoriesOfferNoTiles) {
     // The unavailable message covers the area; a click there selects nothing.
     ui.click(ImVec2(900.0f, 400.0f), zero.drawer());
     EXPECT_EQ(zero.selected, 2u);
+}
+
+// The unavailable message is wider than the default treemap panel: it wraps inside the area,
+// each row centred, instead of losing its ends to the panel's edges.
+TEST(Treemap, MessageWiderThanTheAreaWrapsCentred) {
+    HeadlessUi ui;
+    ResultFixture zero({0, 0, 0});
+    ui.frame(zero.drawer());
+    const ImRect area = zero.cache.treemap.area();
+    ASSERT_LT(ImGui::CalcTextSize(tarvok::gui::UNAVAILABLE_TEXT).x, 2.0f * area.GetWidth());
+    ASSERT_GT(ImGui::CalcTextSize(tarvok::gui::UNAVAILABLE_TEXT).x, area.GetWidth());
+    // The message's glyphs: four vertices each, in its colour alone.
+    std::vector<ImRect> glyphs;
+    const ImDrawData& data = *ImGui::GetDrawData();
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const auto& vertices = data.CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < vertices.Size; i += 4) {
+            if (vertices[i].col != tarvok::gui::MESSAGE_TEXT_COLOR) continue;
+            ImRect glyph(vertices[i].pos, vertices[i].pos);
+            for (int k = 1; k < 4; ++k) glyph.Add(vertices[i + k].pos);
+            glyphs.push_back(glyph);
+        }
+    }
+    ASSERT_FALSE(glyphs.empty());
+    // Rows one font size apart, counted from the highest glyph.
+    const float size = ImGui::GetFontSize();
+    float top = FLT_MAX;
+    for (const ImRect& g : glyphs) top = std::min(top, g.Min.y);
+    std::map<int, ImRect> rows;
+    for (const ImRect& g : glyphs) {
+        const int row = static_cast<int>((g.Min.y - top + 1.0f) / size);
+        auto [at, fresh] = rows.try_emplace(row, g);
+        if (!fresh) at->second.Add(g);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& [row, r] : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_GE(r.Min.x, area.Min.x);
+        EXPECT_LE(r.Max.x, area.Max.x);
+        // Ink is centred as the text's advance is, to within a glyph's side bearing.
+        EXPECT_NEAR(r.GetCenter().x, area.GetCenter().x, 2.0f);
+    }
+    const float middle = (rows.begin()->second.Min.y + rows.rbegin()->second.Max.y) * 0.5f;
+    EXPECT_NEAR(middle, area.GetCenter().y, size * 0.5f);
 }
 
 TEST(Treemap, LayoutFollowsTheDirectoryShown) {
@@ -282,11 +332,12 @@ TEST(LocationBar, GoUpLooksLikeEveryButton) {
     HeadlessUi ui;
     WidgetProbe probe;
     ImGui::GetIO().UserData = &probe;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 100));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        tarvok::gui::draw_location_bar("root / sub", true);
+        tarvok::gui::draw_location_bar("root / sub", true, focus);
         ImGui::End();
     };
     ui.mouse_at({-100, -100});
@@ -310,9 +361,10 @@ TEST(LocationBar, GoUpOnlyWhenThereIsAParent) {
     bool clicked = false;
     ImRect button;
     bool can_go_up = true;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::Begin("bar");
-        clicked |= tarvok::gui::draw_location_bar("root / sub", can_go_up);
+        clicked |= tarvok::gui::draw_location_bar("root / sub", can_go_up, focus);
         button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         ImGui::End();
     };
@@ -335,11 +387,12 @@ TEST(LocationBar, ALongLocationGivesUpItsBeginningToKeepGoUpInView) {
     for (int i = 0; i < 2000; ++i) location += " / d\xC3\xA9" + std::to_string(i);
     ImRect button;
     std::string shown;
+    tarvok::gui::KeyboardFocus focus;
     const auto draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 100));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        tarvok::gui::draw_location_bar(location, true);
+        tarvok::gui::draw_location_bar(location, true, focus);
         button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         ImGui::End();
     };

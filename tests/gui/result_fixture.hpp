@@ -33,6 +33,7 @@ struct ResultFixture {
     tarvok::gui::NavigationRequests requests;
     tarvok::gui::ResultCache cache;
     tarvok::gui::PanelImage* image = nullptr;  // where the treemap is kept, if anywhere
+    tarvok::gui::KeyboardFocus focus;
 
     // Children of the root: "c<i>" with the given sizes; those in `dirs` are directories with
     // one file inside.
@@ -63,7 +64,7 @@ struct ResultFixture {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings);
         const tarvok::gui::ResultView view{root, root, 2, location, false};
-        tarvok::gui::draw_result_area(view, selected, requests, cache, image);
+        tarvok::gui::draw_result_area(view, selected, requests, cache, focus, image);
         ImGui::End();
     }
 

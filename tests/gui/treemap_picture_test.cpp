@@ -154,6 +154,79 @@ TEST(TreemapPicture, SelectionMovesByRepaintingBothTilesSurroundings) {
     EXPECT_EQ(image.restarts, 1);
 }
 
+// The crowd of tiny tiles goes into the picture at once: the tiles before it one by one, then
+// one quad of the crowd's pixels, which the image is given; a tile of the crowd that is
+// selected gets its border over that quad.
+TEST(TreemapPicture, CrowdIsPaintedAtOnceFromItsPixels) {
+    HeadlessUi ui;
+    ResultFixture f(halving_sizes(3000));
+    const ImRect area(ImVec2(700, 158), ImVec2(983, 640));
+    FakePanelImage image;
+    TreemapScene scene;
+    std::optional<PaintSetting> setting;
+    const auto frame = [&](std::size_t selected) {
+        ui.frame([&] {
+            ImDrawList list(ImGui::GetDrawListSharedData());
+            list._ResetForNewFrame();
+            list.Flags |= ImDrawListFlags_AllowVtxOffset;
+            list.PushClipRect(area.Min, area.Max);
+            list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+            setting = setting_for(list, ImVec2(1, 1));
+            setting->crowd_texture = FakePanelImage::PIXELS;
+            scene.draw(list, f.root.children, area, *setting, selected, &image);
+        });
+    };
+    frame(0);
+    ASSERT_TRUE(scene.shown());
+    const TreemapGeometry geometry = lay_out_treemap(as_span(f.root.children), area);
+    ASSERT_GT(geometry.crowd, 10u);
+    ASSERT_LT(geometry.crowd, geometry.tiles.size());
+    ASSERT_TRUE(image.pixels);
+    EXPECT_TRUE(image.pixels->pixels == geometry.crowd_pixels->pixels);
+
+    std::vector<DrawnVertex> tiles;
+    ui.frame([&] {
+        const TileBrush brush(geometry, f.root.children, *setting);
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        brush.start(list);
+        for (std::size_t i = 0; i < brush.crowd(); ++i) brush.paint(list, i, false);
+        append_drawn(list, tiles);
+    });
+    ASSERT_GE(image.painted.size(), tiles.size() + 6);
+    EXPECT_TRUE(std::equal(tiles.begin(), tiles.end(), image.painted.begin()));
+    const PixelBlock& block = *image.pixels;
+    const ImRect quad(ImVec2(static_cast<float>(block.x), static_cast<float>(block.y)),
+                      ImVec2(static_cast<float>(block.x + block.width),
+                             static_cast<float>(block.y + block.height)));
+    for (std::size_t i = tiles.size(); i < tiles.size() + 6; ++i) {
+        const ImDrawVert& v = image.painted[i].vertex;
+        EXPECT_TRUE(v.pos.x == quad.Min.x || v.pos.x == quad.Max.x) << v.pos.x;
+        EXPECT_TRUE(v.pos.y == quad.Min.y || v.pos.y == quad.Max.y) << v.pos.y;
+        EXPECT_EQ(v.uv.x, v.pos.x == quad.Min.x ? 0.0f : 1.0f);
+        EXPECT_EQ(v.uv.y, v.pos.y == quad.Min.y ? 0.0f : 1.0f);
+    }
+
+    // A tile deep in the crowd: its surroundings again, the crowd's quad, then its border.
+    const std::size_t tiny = (geometry.crowd + geometry.tiles.size()) / 2;
+    const std::size_t before = image.painted.size();
+    frame(tiny);
+    const std::vector<DrawnVertex> patch(image.painted.begin() + static_cast<long>(before),
+                                         image.painted.end());
+    const auto is_quad = [&](const DrawnVertex& v) {
+        return (v.vertex.uv.x == 0.0f || v.vertex.uv.x == 1.0f) &&
+               (v.vertex.pos.x == quad.Min.x || v.vertex.pos.x == quad.Max.x);
+    };
+    const auto quad_at = std::find_if(patch.begin(), patch.end(), is_quad);
+    ASSERT_NE(quad_at, patch.end());
+    ImRect near = geometry.rects[tiny];
+    near.Expand(3.0f);
+    const auto white = std::find_if(quad_at, patch.end(), [&](const DrawnVertex& v) {
+        return v.vertex.col == WHITE && near.Contains(v.vertex.pos);
+    });
+    EXPECT_NE(white, patch.end()) << "no selection border over the crowd";
+    EXPECT_EQ(image.restarts, 1);
+}
+
 // Without framebuffers the window draws every tile itself, as it always did.
 TEST(TreemapPicture, WithoutFramebuffersTilesAreDrawnDirectly) {
     HeadlessUi ui;
@@ -244,33 +317,105 @@ TEST(TreemapPicture, RepaintedOnlyWhenDirectorySizeScaleOrAtlasChange) {
     io.UserData = nullptr;
 }
 
-// Until every tile of a large directory is painted the panel says so, and neither hovering nor
-// clicking reaches tiles not yet shown.
-TEST(TreemapPicture, LargeDirectorySaysItIsBeingDrawnUntilItIs) {
+// Frames at a display's pace until the treemap of `f` is laid out; false past a limit.
+bool until_laid_out(HeadlessUi& ui, ResultFixture& f) {
+    for (int i = 0; i < 2000 && !f.cache.treemap.laid_out(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ui.frame(f.drawer());
+    }
+    return f.cache.treemap.laid_out();
+}
+
+bool tooltip_shown() {
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip != nullptr && tip->Active;
+}
+
+// While a large directory is painted the panel says so, and its tiles answer the pointer as
+// soon as they are laid out: hovering shows the tooltip, a click selects, a double click on a
+// directory enters it, all before the picture is whole.
+TEST(TreemapPicture, LargeDirectoryAnswersThePointerWhilePainted) {
     HeadlessUi ui;
     as_in_the_window();
-    ResultFixture f(halving_sizes(30000));
+    // Frames between fast and slow leave the budget as set: a few tiles a frame.
+    ImGui::GetIO().DeltaTime = 1.0f / 40.0f;
+    ResultFixture f(halving_sizes(30000), {1});
     FakePanelImage image(false);
     f.image = &image;
     f.selected = 3;
-    f.cache.treemap.set_budget({1024, 1000.0});
+    f.cache.treemap.set_budget({16, 1000.0});
+    ASSERT_TRUE(until_laid_out(ui, f));
+    const auto& scene = f.cache.treemap;
+    ASSERT_FALSE(scene.shown());
+
+    ui.mouse_at(scene.rect(5).GetCenter());
     ui.frame(f.drawer());
-    ASSERT_FALSE(f.cache.treemap.shown());
-    ui.click(ImVec2(840.0f, 400.0f), f.drawer());
-    EXPECT_EQ(f.selected, 3u);
-    int frames = 3;
-    while (!f.cache.treemap.shown() && frames < 1000) {
-        const float before = f.cache.treemap.progress();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a display's pace
+    EXPECT_TRUE(tooltip_shown());
+    ui.click(scene.rect(0).GetCenter(), f.drawer());
+    EXPECT_EQ(f.selected, 0u);
+    const auto entered = f.double_click(ui, scene.rect(1).GetCenter());
+    EXPECT_EQ(f.selected, 1u);
+    ASSERT_TRUE(entered.pending_navigation);
+    EXPECT_EQ(entered.pending_navigation->name, "c1");
+    ASSERT_FALSE(scene.shown()) << "painted before the pointer was tried";
+
+    ui.mouse_at(ImVec2(-100.0f, -100.0f));
+    int frames = 0;
+    while (!scene.shown() && frames < 1000) {
+        const float before = scene.progress();
         ui.frame(f.drawer());
         ++frames;
-        EXPECT_GE(f.cache.treemap.progress(), before);
+        EXPECT_GE(scene.progress(), before);
     }
-    ASSERT_TRUE(f.cache.treemap.shown());
+    ASSERT_TRUE(scene.shown());
     EXPECT_GT(frames, 4);
     EXPECT_EQ(image.restarts, 1);
-    ui.click(f.cache.treemap.rect(0).GetCenter(), f.drawer());
-    EXPECT_EQ(f.selected, 0u);
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+}
+
+// A click while the window is resized, when only tiles of an earlier size exist, waits for the
+// layout of the size it was made in and then acts on what lies under the pointer there.
+TEST(TreemapPicture, ClickDuringResizeActsOnTheLayoutForTheNewSize) {
+    HeadlessUi ui;
+    as_in_the_window();
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 before(1000.0f, 700.0f);
+    const ImVec2 after(1100.0f, 760.0f);
+    // Where the tiles will lie at the new size, from a fixture shown at that size alone.
+    ResultFixture probe(halving_sizes(30000));
+    io.DisplaySize = after;
+    ASSERT_TRUE(until_laid_out(ui, probe));
+    const TreemapGeometry resized =
+        lay_out_treemap(as_span(probe.root.children), probe.cache.treemap.area());
+
+    io.DisplaySize = before;
+    ResultFixture f(halving_sizes(30000));
+    FakePanelImage image(false);
+    f.image = &image;
+    ASSERT_TRUE(until_laid_out(ui, f));
+    // A spot on a large tile now that lies on another large tile after the resize.
+    std::optional<ImVec2> spot;
+    for (std::size_t t = 0; t < 40 && !spot; ++t) {
+        const ImVec2 c = f.cache.treemap.rect(t).GetCenter();
+        const auto then = resized.tile_at(c);
+        if (then && *then != t && *then < 40) spot = c;
+    }
+    ASSERT_TRUE(spot);
+    const std::size_t wanted = *resized.tile_at(*spot);
+
+    f.selected = 999999;
+    ui.mouse_at(*spot);
+    io.DisplaySize = ImVec2(1050.0f, 730.0f);
+    ui.mouse_down(true);
+    ui.frame(f.drawer());
+    io.DisplaySize = after;
+    ui.mouse_down(false);
+    ui.frame(f.drawer());
+    ASSERT_FALSE(f.cache.treemap.laid_out());
+    EXPECT_EQ(f.selected, 999999u) << "acted on tiles of another size";
+    ASSERT_TRUE(until_laid_out(ui, f));
+    EXPECT_EQ(f.selected, wanted);
+    io.DisplaySize = before;
 }
 
 }  // namespace

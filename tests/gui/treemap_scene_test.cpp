@@ -54,7 +54,7 @@ std::vector<DrawnVertex> painted_one_by_one(const TileBrush& brush, const ImRect
                                             std::size_t selected) {
     ImDrawList list(ImGui::GetDrawListSharedData());
     start_list(list, area);
-    for (std::size_t i = 0; i < brush.size(); ++i) brush.paint(list, i, i == selected);
+    brush.paint_all(list, selected);
     return drawn(list);
 }
 
@@ -67,33 +67,41 @@ std::vector<DrawnVertex> replayed(const TileRecording& recording, const TileBrus
     return drawn(list, vertex_bases);
 }
 
-// Recorded over several frames' runs, the tiles replay exactly what painting each tile in
-// order draws, with the selected one (or none) in its place.
+// Recorded over several frames' runs, the tiles replay exactly what painting everything in
+// order draws, with the selected one (or none) in its place; with a crowd, the tiles before it
+// and then the crowd's pixels, a selected tile of the crowd bordered over them.
 TEST(TileRecording, ReplaysExactlyWhatPaintingEachTileDraws) {
     HeadlessUi ui;
     ResultFixture f(spread_sizes(7000, 500), {1, 2, 50, 3000});
     ui.frame([&] {
         const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
-        const PaintSetting setting = setting_for(area);
         const auto& children = f.root.children;
         const TreemapGeometry geometry = lay_out_treemap(as_span(children), area);
-        const TileBrush brush(geometry, children, setting);
-        ASSERT_EQ(brush.size(), 7000u);
-        TileRecording recording;
-        for (const std::size_t end : {std::size_t{1}, std::size_t{2500}, std::size_t{7000}}) {
-            recording.record(brush, end);
-        }
-        for (const std::size_t selected : {std::size_t{0}, std::size_t{4321}, std::size_t{99999}}) {
-            SCOPED_TRACE(selected);
-            int bases = 0;
-            const auto a = replayed(recording, brush, area, selected, &bases);
-            const auto b = painted_one_by_one(brush, area, selected);
-            // More vertices than 16-bit indices reach: the replay had to start new bases.
-            if (sizeof(ImDrawIdx) == 2) {
-                EXPECT_GT(bases, 0);
+        ASSERT_LT(geometry.crowd, 7000u);
+        for (const bool crowd : {false, true}) {
+            SCOPED_TRACE(crowd ? "crowd" : "tile by tile");
+            PaintSetting setting = setting_for(area);
+            if (crowd) setting.crowd_texture = FakePanelImage::PIXELS;
+            const TileBrush brush(geometry, children, setting);
+            ASSERT_EQ(brush.size(), 7000u);
+            TileRecording recording;
+            for (const std::size_t end : {std::size_t{1}, std::size_t{2500}, std::size_t{7000}}) {
+                recording.record(brush, end);
             }
-            ASSERT_EQ(a.size(), b.size());
-            EXPECT_TRUE(a == b);
+            EXPECT_EQ(recording.recorded(), 7000u);
+            for (const std::size_t selected :
+                 {std::size_t{0}, std::size_t{4321}, geometry.crowd + 3, std::size_t{99999}}) {
+                SCOPED_TRACE(selected);
+                int bases = 0;
+                const auto a = replayed(recording, brush, area, selected, &bases);
+                const auto b = painted_one_by_one(brush, area, selected);
+                // More vertices than 16-bit indices reach: the replay had to start new bases.
+                if (sizeof(ImDrawIdx) == 2 && !crowd) {
+                    EXPECT_GT(bases, 0);
+                }
+                ASSERT_EQ(a.size(), b.size());
+                EXPECT_TRUE(a == b);
+            }
         }
     });
 }

@@ -2,7 +2,9 @@
 // tests: they find what to click and what to look at through it, not through fixed positions.
 // After every frame drawn, the file named by TARVOK_WIDGET_FILE is replaced by the line "frame"
 // and the frame's number, then one line per widget or region: its label, then left, top, right
-// and bottom in points of the window, separated by tabs.
+// and bottom in points of the window, separated by tabs. TARVOK_TREEMAP_PICTURE ("copy",
+// "direct") holds the treemap's picture to a lesser way than the best the context offers, so
+// that tests can compare the ways.
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
@@ -71,6 +73,15 @@ void install(ProbeFile& file) {
     ImGui::AddContextHook(ImGui::GetCurrentContext(), &save);
 }
 
+tarvok::gui::WindowOptions window_options() {
+    tarvok::gui::WindowOptions options;
+    const char* way = std::getenv("TARVOK_TREEMAP_PICTURE");
+    const std::string wanted = way != nullptr ? way : "";
+    if (wanted == "copy") options.treemap_picture = tarvok::gui::PictureWay::BackBufferCopy;
+    if (wanted == "direct") options.treemap_picture = tarvok::gui::PictureWay::None;
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +89,10 @@ int main(int argc, char** argv) {
     file.probe.regions = true;
     const char* path = std::getenv("TARVOK_WIDGET_FILE");
     file.path = path != nullptr ? path : "";
-    tarvok::gui::run_program(std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
-                             [] {
-                                 if (!file.path.empty()) install(file);
-                             });
+    tarvok::gui::run_program(
+        std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
+        [] {
+            if (!file.path.empty()) install(file);
+        },
+        window_options());
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # treemap_picture_test.sh BINARY ARTIFACTS_DIR: the treemap the window keeps as a picture looks
-# exactly like the treemap drawn tile by tile. The same folder is scanned twice in the real window
-# (its own Xvfb when there is no display): once as it runs, once with Mesa made to offer only
-# OpenGL 3.1, which lacks vertex offsets: with 16-bit indices the window then draws every tile
-# every frame. The treemap must be the same pixel for pixel, before and after a click moves the
-# selection. Screenshots go to ARTIFACTS_DIR, named picture-*.
+# exactly like the treemap drawn directly, whichever way the picture is painted and whatever
+# covers the window meanwhile. The same folder is scanned in the real window (its own Xvfb when
+# there is no display): with the picture painted in a framebuffer object, as the program does;
+# with it painted in the window's back buffer and copied, as it falls back to; and with no
+# picture at all, drawing every tile every frame. The treemap must be the same pixel for pixel,
+# before and after a click moves the selection. Then once more with another window over part of
+# the treemap while its picture is painted: once that window goes, the treemap must be the same
+# as uncovered. Screenshots go to ARTIFACTS_DIR, named picture-*.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -13,7 +16,7 @@ source "$here/lib.sh"
 use_display
 
 # Sizes over five orders of magnitude: tiles large enough for labels, and a crowd thinner than a
-# pixel in the last corner. Few enough that 16-bit indices without offsets draw every tile.
+# pixel in the last corner.
 fixture="$work/mixed"
 python3 - "$fixture" <<'PY'
 import os, sys
@@ -27,9 +30,11 @@ with open(os.path.join(folder, "sub", "inner.bin"), "wb") as f:
     f.truncate(4_000_000)
 PY
 
-# The treemap's area (points = pixels at scale 1); a tile near its top left corner.
+# The treemap's area (points = pixels at scale 1); a tile near its top left corner; a part of the
+# area, over the crowd in its last corner, that another window covers.
 TREEMAP="283x482+700+158"
 TILE_X=760 TILE_Y=200
+COVER_W=180 COVER_H=200 COVER_X=790 COVER_Y=420
 rest_pointer() { point_at 600 685; }  # an empty spot of the bottom bar
 treemap_drawn() { [ "$(pixel_at 840 250 | tr a-f A-F)" != "#0F1016" ]; }
 still() { shot picture-settling "$TREEMAP"; sleep 1; looks_like picture-settling "$TREEMAP"; }
@@ -53,14 +58,51 @@ run() {
     cp "$work/app.log" "$artifacts/picture-$name.log"
 }
 
-echo "== [${SECONDS}s] kept as a picture"
-run kept
-echo "== [${SECONDS}s] OpenGL 3.1"
-MESA_GL_VERSION_OVERRIDE=3.1 run direct
+# The same, first view only, with a window over part of the treemap from before the scan until
+# the picture is painted and the window has stopped drawing.
+run_covered() {
+    local name="$1" cover_pid
+    launch "$fixture"
+    rest_pointer
+    xmessage -geometry "${COVER_W}x${COVER_H}+$((win_x + COVER_X))+$((win_y + COVER_Y))" \
+        -bg '#FF00FF' -title picture-cover " " >/dev/null 2>&1 &
+    cover_pid=$!
+    covered() { [ "$(pixel_at $((COVER_X + 100)) $((COVER_Y + 60)) | tr a-f A-F)" = "#FF00FF" ]; }
+    wait_for 10 covered || { kill "$cover_pid"; fail "the covering window did not appear"; }
+    start_scan
+    rest_pointer
+    wait_for 60 treemap_drawn || fail "no treemap ($name)"
+    wait_until_idle 30 || fail "the window kept drawing ($name)"
+    shot "picture-$name-under-cover" "$TREEMAP"
+    kill "$cover_pid"
+    wait "$cover_pid" 2>/dev/null || true
+    wait_for 10 still || fail "the treemap kept changing ($name)"
+    shot "picture-$name-first" "$TREEMAP"
+    close_and_expect_success
+    cp "$work/app.log" "$artifacts/picture-$name.log"
+}
 
+echo "== [${SECONDS}s] painted in a framebuffer object"
+run kept
+echo "== [${SECONDS}s] painted in the back buffer and copied"
+TARVOK_TREEMAP_PICTURE=copy run copied
+echo "== [${SECONDS}s] no picture: every tile drawn every frame"
+TARVOK_TREEMAP_PICTURE=direct run direct
+echo "== [${SECONDS}s] painted with another window over part of it"
+run_covered covered
+echo "== [${SECONDS}s] copied from the back buffer with another window over part of it"
+TARVOK_TREEMAP_PICTURE=copy run_covered covered-copy
+
+same() {
+    local differing
+    differing="$(compare -metric AE "$artifacts/picture-$1.png" "$artifacts/picture-$2.png" \
+        null: 2>&1 | cut -d' ' -f1 || true)"
+    [ "$differing" = "0" ] || fail "$differing pixels differ between $1 and $2"
+}
 for view in first clicked; do
-    differing="$(compare -metric AE "$artifacts/picture-kept-$view.png" \
-        "$artifacts/picture-direct-$view.png" null: 2>&1 | cut -d' ' -f1 || true)"
-    [ "$differing" = "0" ] || fail "$differing pixels differ ($view)"
+    same "direct-$view" "kept-$view"
+    same "direct-$view" "copied-$view"
 done
+same direct-first covered-first
+same direct-first covered-copy-first
 echo "PASS"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # journey_test.sh PROBED_EXE ARTIFACTS_DIR: the Windows program in a real window, under wine
 # and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
-# directory, Go Up, Export CSV and compare the file with what the Linux program writes for the
-# same tree (tests/window/results_test.sh checks that byte for byte; here only the separators
-# may differ), then close the window; then close it again in the middle of a scan. First, with
-# no display, the error must reach a redirected error output, as "Error: ..." with status 1. WINEPREFIX must name a prepared prefix
-# (scripts/test-windows.sh makes one). Screenshots go to ARTIFACTS_DIR.
+# directory, Go Up, Export CSV over an earlier export and compare the file with what the Linux
+# program writes for the same tree (tests/window/results_test.sh checks that byte for byte;
+# here only the separators may differ), then close the window; then close it again in the
+# middle of a scan. First, with no display, the error must reach a redirected error output, as
+# "Error: ..." with status 1. WINEPREFIX must name a prepared prefix (scripts/test-windows.sh
+# makes one). Screenshots go to ARTIFACTS_DIR.
 set -euo pipefail
 exe="$1"
 artifacts="$2"
@@ -111,11 +112,13 @@ click_widget "Go Up"
 rest_pointer
 wait_for 10 looks_like wine-result "$WHOLE" || fail "Go Up did not bring back the root view"
 
-echo "== Export CSV writes the whole tree, as on Linux but for the separators"
-rm -f "$export_file"
+echo "== Export CSV replaces an earlier export with the whole tree, as on Linux but for the separators"
+echo "an earlier export" >"$export_file"
 export_csv
-wait_for 20 test -s "$export_file" || fail "no export file"
-wait_for 10 shows OK || fail "no message after the export"
+wait_for 20 shows OK || fail "no message after the export"
+# Written beside it and renamed over it: nothing else is left in the folder.
+[ "$(ls -A "$fixture" | tr '\n' ' ')" = "données tarvok-scan-export.csv " ] ||
+    fail "the export left other files: $(ls -A "$fixture")"
 shot wine-exported "$WHOLE"
 grep -q / "$export_file" && fail "the Windows export has a forward slash"
 tr '\\' / <"$export_file" | cmp "$expected" - || {

@@ -62,15 +62,19 @@ std::size_t root_length(std::string_view path, OsRules rules) {
     return prefix + (rooted ? 1 : 0);
 }
 
+void append_path_name(std::string& path, std::string_view name, OsRules rules) {
+    const bool bare_drive = rules == OsRules::Windows && path.size() == 2 && is_drive(path);
+    if (!path.empty() && !is_path_separator(path.back(), rules) && !bare_drive) {
+        path.push_back(path_separator(rules));
+    }
+    path.append(name);
+}
+
 std::string join_path(std::string_view base, std::string_view name, OsRules rules) {
     std::string out;
     out.reserve(base.size() + 1 + name.size());
     out.append(base);
-    const bool bare_drive = rules == OsRules::Windows && base.size() == 2 && is_drive(base);
-    if (!base.empty() && !is_path_separator(base.back(), rules) && !bare_drive) {
-        out.push_back(path_separator(rules));
-    }
-    out.append(name);
+    append_path_name(out, name, rules);
     return out;
 }
 

@@ -27,8 +27,13 @@ std::size_t prefix_length(std::string_view path, OsRules rules = NATIVE_OS_RULES
 // The length of what no name can be taken from: the prefix and the root separator after it.
 std::size_t root_length(std::string_view path, OsRules rules = NATIVE_OS_RULES);
 
-// `base` joined with `name`: a separator is inserted unless `base` is empty or already ends in
-// one (or, on Windows, is a bare drive such as C:, which names that drive's current folder).
+// The one rule by which every path the program shows or records is put together (details,
+// tooltips, progress, skipped entries): `name` is appended to `path` after a separator, unless
+// `path` is empty or already ends in one, or, on Windows, is a bare drive such as C:. That
+// names the drive's current folder: C:x is a name in it, C:\x one in the drive's root.
+void append_path_name(std::string& path, std::string_view name, OsRules rules = NATIVE_OS_RULES);
+
+// `base` joined with `name` by append_path_name's rule.
 std::string join_path(std::string_view base, std::string_view name,
                       OsRules rules = NATIVE_OS_RULES);
 

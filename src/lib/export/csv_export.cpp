@@ -9,7 +9,7 @@
 
 #include "base/expected.hpp"
 #include "export/csv_writer.hpp"
-#include "system/file_system.hpp"
+#include "export/export_file.hpp"
 #include "system/os_error.hpp"
 
 namespace tarvok {
@@ -32,24 +32,6 @@ ExportFailure failure(std::error_code error) {
     return {error, error.category() == std::system_category() ? os_error_message(error.value())
                                                               : error.message()};
 }
-
-// Closes on every path out of the export; only the success path asks whether closing worked,
-// since a failure already has its own error to report.
-class OutputFile {
-public:
-    explicit OutputFile(int fd) : fd_(fd) {}
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (fd_ >= 0) (void)close_file(fd_);
-    }
-    [[nodiscard]] int fd() const { return fd_; }
-
-    std::error_code close() { return close_file(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
 
 std::error_code write_all_rows(CsvWriter& writer, const FileNode& root) {
     constexpr std::array<std::string_view, 4> HEADER{"Path", "Name", "Type", "Size (bytes)"};
@@ -82,14 +64,13 @@ std::string export_file_path(std::string_view path_input, OsRules rules) {
 
 ExportOutcome export_csv(const FileNode& export_root, std::string_view path_input) {
     std::string file_path = export_file_path(path_input);
-    const auto fd = create_file(file_path);
-    if (!fd) return failure(fd.error());
-    OutputFile file(fd.value());
+    auto file = ExportFile::open(file_path);
+    if (!file) return failure(file.error());
     {
-        CsvWriter writer(file.fd());
+        CsvWriter writer(file.value().fd());
         if (auto error = write_all_rows(writer, export_root)) return failure(error);
     }
-    if (auto error = file.close()) return failure(error);
+    if (auto error = file.value().commit()) return failure(error);
     return file_path;
 }
 

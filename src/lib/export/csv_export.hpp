@@ -26,7 +26,8 @@ struct ExportFailure {
 // The path of the file written, or why it could not be written.
 using ExportOutcome = Expected<std::string, ExportFailure>;
 
-// Writes the whole tree beside the folder `path_input` names.
+// Writes the whole tree beside the folder `path_input` names, in place of an earlier export
+// only once complete (export_file.hpp): a failed export leaves the earlier one as it was.
 ExportOutcome export_csv(const FileNode& export_root, std::string_view path_input);
 
 // The rows of `node` and all its descendants in pre-order, paths rebuilt from names.

@@ -39,6 +39,17 @@ double TailSum::exact() {
     return *exact_;
 }
 
+std::pair<float, float> TailSum::ratio_bounds(double part) const {
+    if (exact_) {
+        const auto r = static_cast<float>(part / *exact_);
+        return {r, r};
+    }
+    if (low_ > 0.0 && std::isfinite(high_)) {
+        return {static_cast<float>(part / high_), static_cast<float>(part / low_)};
+    }
+    return {0.0f, std::numeric_limits<float>::infinity()};
+}
+
 float TailSum::ratio(double part) {
     if (!exact_ && low_ > 0.0 && std::isfinite(high_)) {
         // Division and narrowing are monotonic: equal ends settle every sum in between.

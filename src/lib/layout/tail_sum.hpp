@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tarvok {
@@ -21,6 +22,14 @@ public:
 
     // (part / sum) in 64-bit, taken as 32-bit, bit for bit as with the ordered sum. part > 0.
     float ratio(double part);
+
+    // The values ratio(part) may take, as far as the interval tells without adding the tail:
+    // equal ends once it is settled (that is the ratio), else the least and the greatest. Either
+    // way the ratio is one of the 32-bit floats from the first to the second.
+    [[nodiscard]] std::pair<float, float> ratio_bounds(double part) const;
+
+    // Adds the tail up, so that every ratio from now on is settled.
+    void settle() { exact(); }
 
 private:
     double exact();

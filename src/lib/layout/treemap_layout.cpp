@@ -1,7 +1,10 @@
 #include "layout/treemap_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "layout/tail_sum.hpp"
 
@@ -45,25 +48,66 @@ struct Row {
     double sum = 0.0;  // of the shares in the row, added in list order
 };
 
-// The row starting at `start`: it grows while its worst aspect does not get worse.
+// A candidate row: the sum of its shares and the least and greatest of them, as 32-bit.
+struct Candidate {
+    double sum = 0.0;
+    float f_min = 0.0f;
+    float f_max = 0.0f;
+};
+
+// The worst aspect of a candidate row for each ratio to the remaining sum it may have: both the
+// same once the ratio is settled. Only when the ratio may be one of two neighbouring floats is it
+// left open; beyond that the remaining sum is added up.
+std::pair<float, float> worst_aspects(const FreeRect& r, TailSum& remaining, const Candidate& c) {
+    auto [low, high] = remaining.ratio_bounds(c.sum);
+    if (low != high && std::nextafter(low, std::numeric_limits<float>::infinity()) != high) {
+        low = high = remaining.ratio(c.sum);
+    }
+    const float w_low = worst_aspect(r, low, c.sum, c.f_min, c.f_max);
+    const float w_high = low == high ? w_low : worst_aspect(r, high, c.sum, c.f_min, c.f_max);
+    return {w_low, w_high};
+}
+
+// Whether a row that accepted `best` stops before `worst` (worse aspect), when that is the same
+// for every value each may have.
+std::optional<bool> stops(std::pair<float, float> best, std::pair<float, float> worst) {
+    const bool a = best.first < worst.first;
+    const bool b = best.first < worst.second;
+    const bool c = best.second < worst.first;
+    const bool d = best.second < worst.second;
+    if (a == b && b == c && c == d) return a;
+    return std::nullopt;
+}
+
+// The row starting at `start`: it grows while its worst aspect does not get worse. The ratios
+// of its candidates to the remaining sum are settled from the sum's interval where that decides
+// the row alike; only a decision the interval leaves open adds the remaining sum up.
 Row find_row(const std::vector<double>& shares, std::size_t start, TailSum& remaining,
              const FreeRect& r) {
-    float best = MAX_ASPECT;
+    std::pair<float, float> best{MAX_ASPECT, MAX_ASPECT};
+    std::optional<Candidate> accepted;
     Row row{1, shares[start]};
-    double row_sum = 0.0;
-    float f_min = std::numeric_limits<float>::infinity();
-    float f_max = -std::numeric_limits<float>::infinity();
+    Candidate c{0.0, std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity()};
     for (std::size_t end = start + 1; end <= shares.size(); ++end) {
         // Summing in list order from `start` gives exactly the slice sum of [start, end).
-        row_sum += shares[end - 1];
+        c.sum += shares[end - 1];
         const auto f = static_cast<float>(shares[end - 1]);
-        f_min = std::min(f_min, f);
-        f_max = std::max(f_max, f);
-        if (row_sum <= 0.0) continue;
-        const float worst = worst_aspect(r, remaining.ratio(row_sum), row_sum, f_min, f_max);
-        if (best < worst) break;
-        row = {end - start, row_sum};
+        c.f_min = std::min(c.f_min, f);
+        c.f_max = std::max(c.f_max, f);
+        if (c.sum <= 0.0) continue;
+        std::pair<float, float> worst = worst_aspects(r, remaining, c);
+        std::optional<bool> stop = stops(best, worst);
+        if (!stop) {
+            remaining.settle();
+            if (accepted) best = worst_aspects(r, remaining, *accepted);
+            worst = worst_aspects(r, remaining, c);
+            stop = best.first < worst.first;
+        }
+        if (*stop) break;
+        row = {end - start, c.sum};
         best = worst;
+        accepted = c;
     }
     return row;
 }
@@ -120,11 +164,16 @@ std::vector<double> normalised_shares(std::span<const FileNode> children) {
 
 std::vector<TreemapTile> layout_treemap(std::span<const FileNode> children, float width,
                                         float height) {
+    return detail::layout_treemap(children, width, height, 1.0);
+}
+
+std::vector<TreemapTile> detail::layout_treemap(std::span<const FileNode> children, float width,
+                                                float height, double slack) {
     const std::vector<double> shares = normalised_shares(children);
     std::vector<TreemapTile> tiles;
     if (shares.empty()) return tiles;
     tiles.reserve(shares.size());
-    const TailSums tails(shares);
+    const TailSums tails(shares, slack);
     FreeRect r{0.0f, 0.0f, width, height};
     std::size_t start = 0;
     while (r.h > 0.0f && r.w > 0.0f && start < shares.size()) {

@@ -23,6 +23,13 @@ struct TreemapTile {
 std::vector<TreemapTile> layout_treemap(std::span<const FileNode> children, float width,
                                         float height);
 
+namespace detail {
+// The same, with the intervals that settle the rows' remaining sums widened by `slack`, so that
+// tests reach the ways of deciding a row the interval leaves open.
+std::vector<TreemapTile> layout_treemap(std::span<const FileNode> children, float width,
+                                        float height, double slack);
+}  // namespace detail
+
 inline std::span<const FileNode> as_span(const ChildList& list) {
     return {list.begin(), list.size()};
 }

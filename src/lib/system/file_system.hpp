@@ -8,12 +8,9 @@
 
 namespace tarvok {
 
-// The few file calls outside the walk, one file per system (file_system_<system>.cpp). Errors
-// are the system's own codes in std::system_category(), which os_error_message reads.
-
-// Creates the file at `path` for writing, or empties it when it exists; returns a descriptor
-// that write_some and close_file take.
-Expected<int, std::error_code> create_file(const std::string& path);
+// The few file calls outside the walk, one file per system (file_system_<system>.cpp); the
+// export file opens and commits its descriptor (export_file.hpp). Errors are the system's own
+// codes in std::system_category(), which os_error_message reads.
 
 // Writes up to `size` bytes once, resuming after interruptions: how many bytes the file took.
 Expected<std::size_t, std::error_code> write_some(int fd, const char* bytes, std::size_t size);

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +13,6 @@ std::error_code last_error() {
 }
 
 }  // namespace
-
-Expected<int, std::error_code> create_file(const std::string& path) {
-    while (true) {
-        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) return last_error();
-    }
-}
 
 Expected<std::size_t, std::error_code> write_some(int fd, const char* bytes, std::size_t size) {
     while (true) {

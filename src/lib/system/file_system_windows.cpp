@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -20,20 +19,6 @@ HANDLE handle_of(int fd) {
 
 }  // namespace
 
-// Created through the system's own call, so that its errors are Windows codes, then given a
-// descriptor; the descriptor is opened in binary mode, so line ends are written as they are.
-Expected<int, std::error_code> create_file(const std::string& path) {
-    const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error();
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(file);
-        return std::error_code(ERROR_TOO_MANY_OPEN_FILES, std::system_category());
-    }
-    return fd;
-}
-
 Expected<std::size_t, std::error_code> write_some(int fd, const char* bytes, std::size_t size) {
     constexpr std::size_t MOST_PER_CALL = std::size_t{1} << 30;
     DWORD written = 0;
@@ -49,8 +34,20 @@ std::error_code close_file(int fd) {
     return {};
 }
 
+// The attributes answer for everything but a link or junction, and also for files no one may
+// open, such as the paging file. They describe the link itself, though: a link is opened through
+// to its target, so that one whose target is gone does not exist, as a typed path is read.
 bool path_exists(const std::string& path) {
-    return GetFileAttributesW(long_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring wide = long_path(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+    const HANDLE target = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(target);
+    return true;
 }
 
 }  // namespace tarvok

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include "base/utf16.hpp"
+#include "base/wtf8.hpp"
 #include "system/long_path.hpp"
+#include "system/long_path_form.hpp"
 
 namespace tarvok {
 
@@ -12,6 +14,18 @@ std::wstring to_wide(std::string_view text) {
 
 std::string from_wide(std::wstring_view text) {
     return utf16_to_utf8({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+}
+
+std::string name_from_wide(std::wstring_view name) {
+    return utf16_to_wtf8({reinterpret_cast<const char16_t*>(name.data()), name.size()});
+}
+
+std::wstring child_path(const std::wstring& parent, std::string_view raw_name) {
+    std::wstring path = parent;
+    if (!path.ends_with(L'\\')) path.push_back(L'\\');
+    const std::u16string name = wtf8_to_utf16(raw_name);
+    path.append(name.begin(), name.end());
+    return path;
 }
 
 std::wstring long_path(std::string_view path) {
@@ -29,8 +43,7 @@ std::wstring long_path(std::string_view path) {
         }
         full.resize(needed);
     }
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    return verbatim_form(std::wstring_view(full));
 }
 
 }  // namespace tarvok

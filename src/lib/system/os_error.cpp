@@ -1,6 +1,6 @@
 #include "system/os_error.hpp"
 
-#include "base/utf8.hpp"
+#include "base/raw_name.hpp"
 
 namespace tarvok {
 namespace {
@@ -28,7 +28,7 @@ bool is_permission_denied(const std::error_code& error) {
 }
 
 std::string os_error_text(std::string_view path, int error_number) {
-    return to_utf8_lossy(path) + ": " + os_error_message(error_number);
+    return raw_name_text(path) + ": " + os_error_message(error_number);
 }
 
 }  // namespace tarvok

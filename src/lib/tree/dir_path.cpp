@@ -61,7 +61,7 @@ DirPath DirPath::child(std::string_view name) const {
     return path;
 }
 
-std::string DirPath::text() const {
+std::string DirPath::text(OsRules rules) const {
     std::vector<const Link*> chain;
     std::size_t bytes = 0;
     for (const Link* link = link_; link != nullptr; link = link->parent) {
@@ -71,8 +71,7 @@ std::string DirPath::text() const {
     std::string out;
     out.reserve(bytes);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!out.empty() && !is_path_separator(out.back())) out.push_back(path_separator());
-        out.append((*it)->text());
+        append_path_name(out, (*it)->text(), rules);
     }
     return out;
 }

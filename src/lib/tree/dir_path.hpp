@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/os_rules.hpp"
+
 namespace tarvok {
 
 // A directory's full path as its own name and a shared link to its parent's path, ending in the
@@ -24,8 +26,8 @@ public:
     [[nodiscard]] DirPath child(std::string_view name) const;
 
     [[nodiscard]] bool known() const { return link_ != nullptr; }
-    // Every name joined to the one above as join_path does; empty when not known.
-    [[nodiscard]] std::string text() const;
+    // Every name joined to the one above by append_path_name; empty when not known.
+    [[nodiscard]] std::string text(OsRules rules = NATIVE_OS_RULES) const;
 
 private:
     struct Link;

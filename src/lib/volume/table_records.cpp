@@ -57,6 +57,25 @@ void TableRecords::take(std::uint64_t number, const ntfs::FileRecord& record) {
     classify(n, first, static_cast<std::uint32_t>(links.size()));
 }
 
+namespace {
+
+bool has_unpaired_surrogate(const std::uint8_t* utf16le, std::size_t units) {
+    const auto unit = [utf16le](std::size_t i) {
+        return static_cast<unsigned>(utf16le[2 * i] | (utf16le[2 * i + 1] << 8));
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const unsigned u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (u > 0xDBFF || i + 1 == units) return true;
+        const unsigned next = unit(i + 1);
+        if (next < 0xDC00 || next > 0xDFFF) return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint32_t TableRecords::add_names(std::uint32_t child, const ntfs::FileRecord& record) {
     std::uint32_t first = NONE;
     for (std::size_t i = 0; i < record.name_count; ++i) {
@@ -66,6 +85,8 @@ std::uint32_t TableRecords::add_names(std::uint32_t child, const ntfs::FileRecor
         // A name is 255 units at most; offsets stay 32-bit, as no real table comes near.
         if (parent >= records.size() || names.size() > UINT32_MAX - 1024) continue;
         const std::size_t offset = names.size();
+        if (has_unpaired_surrogate(name.utf16, name.length))
+            unpaired_links.push_back(static_cast<std::uint32_t>(links.size()));
         append_utf16le_as_utf8(names, name.utf16, name.length);
         if (first == NONE) first = static_cast<std::uint32_t>(links.size());
         links.push_back({child, static_cast<std::uint32_t>(parent),

@@ -16,7 +16,8 @@ namespace tarvok {
 // what is already known of that folder on the way, for progress.
 //
 // Only long names are kept (POSIX, Win32): a DOS 8.3 alias names the same entry again. Names are
-// made UTF-8 as they are taken, an unpaired surrogate becoming U+FFFD. Nothing taken is trusted
+// made UTF-8 as they are taken, an unpaired surrogate becoming U+FFFD; such names are noted, as
+// the tree cannot be made from them (table_tree.hpp). Nothing taken is trusted
 // to point anywhere: a reference is checked against its record's sequence number when the tree
 // is made, and a record's number against the table's size as it is taken.
 //
@@ -90,6 +91,8 @@ public:
     std::vector<Link> links;
     std::string names;
     std::vector<Extension> extensions;
+    // The links whose name held an unpaired UTF-16 surrogate, in ascending order.
+    std::vector<std::uint32_t> unpaired_links;
 
 private:
     // Adds the record's long names as links of `child`; returns the first, or NONE.

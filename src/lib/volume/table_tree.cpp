@@ -148,7 +148,8 @@ std::uint64_t measure(TableRecords& table, Entries& index) {
 
 // Puts each directory's entries in the tree, largest first and equal sizes by name, as the walk
 // orders them.
-void build(TableRecords& table, Entries& index, FileNode& root, std::string_view root_path) {
+void build(TableRecords& table, Entries& index, FileNode& root, std::string_view root_path,
+           std::vector<bool>& in_tree) {
     struct Frame {
         std::uint32_t directory;
         FileNode* node;
@@ -160,6 +161,7 @@ void build(TableRecords& table, Entries& index, FileNode& root, std::string_view
     while (!stack.empty()) {
         Frame frame = std::move(stack.back());
         stack.pop_back();
+        in_tree[frame.directory] = true;
         order.clear();
         std::size_t name_bytes = 0;
         for (const std::uint32_t entry : index.of(frame.directory)) {
@@ -193,6 +195,19 @@ void build(TableRecords& table, Entries& index, FileNode& root, std::string_view
         }
     }
     arena->release();  // the lists made from it keep it for as long as they live
+}
+
+// Whether a directory of the tree holds a name with an unpaired surrogate. The walk keeps such
+// a name raw, to open it again and to tell it from a sibling that reads the same once made
+// text; the table gives only the text, so the tree would have two entries of one name, or leave
+// out as hidden what the walk keeps.
+bool holds_unpaired_name(const TableRecords& table, const std::vector<bool>& in_tree) {
+    for (const std::uint32_t k : table.unpaired_links) {
+        const Link& link = table.links[k];
+        if (in_tree[link.parent] && table.records[link.parent].sequence == link.parent_sequence)
+            return true;
+    }
+    return false;
 }
 
 // The walk's last entry: the folder's last entry by name, or the last within it when that is a
@@ -229,7 +244,10 @@ Expected<ScanResult, std::string> build_table_tree(TableRecords& records,
     Entries index = index_entries(records);
     const std::uint64_t files = measure(records, index);
     ScanResult result{make_root(root_path), {}};
-    build(records, index, result.root, root_path);
+    std::vector<bool> in_tree(records.records.size(), false);
+    build(records, index, result.root, root_path, in_tree);
+    if (holds_unpaired_name(records, in_tree))
+        return std::string("a name in the folder is not valid UTF-16: the walk keeps it whole");
     std::string last = last_entry(records, index, root_path);
     progress.files_scanned.store(files);
     if (!last.empty()) {

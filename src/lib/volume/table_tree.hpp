@@ -22,6 +22,9 @@ namespace tarvok {
 // `folder_path`: the folder's names from the volume's root, which its record's chain of
 // parents must match, so that a record taken from the wrong volume, or a folder moved since it
 // was found, is never scanned in its place. Why not, when it does not.
+//
+// Fails when a name in the tree holds an unpaired UTF-16 surrogate, which only the walk keeps
+// as the system gave it: the scan walks the folder instead.
 Expected<ScanResult, std::string> build_table_tree(TableRecords& records,
                                                    std::span<const std::string> folder_path,
                                                    std::string_view root_path,

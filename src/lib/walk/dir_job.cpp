@@ -4,10 +4,11 @@
 
 namespace tarvok {
 
-void ChunkProgress::plan(std::size_t chunks) {
-    count = chunks;
-    if (chunks > 1) later_done = std::make_unique<WaitFlag[]>(chunks - 1);
-    left.store(chunks, std::memory_order_relaxed);
+void ChunkProgress::plan(std::size_t total, std::size_t per_chunk) {
+    entries = per_chunk;
+    count = (total + per_chunk - 1) / per_chunk;
+    if (count > 1) later_done = std::make_unique<WaitFlag[]>(count - 1);
+    left.store(count, std::memory_order_relaxed);
 }
 
 ListingStorage DirJob::give_up_listing() {
@@ -25,6 +26,7 @@ std::shared_ptr<DirJob> make_subdirectory(DirJob& parent, std::size_t i, Recycli
     child->place.name = parent.listing.entry_name(entry);
     child->place.parent = parent.shared_from_this();
     child->place.index_in_parent = static_cast<std::uint32_t>(i);
+    child->place.order = parent.place.order.child(entry.slot, parent.subdirs.size());
     parent.subdirs[static_cast<std::size_t>(entry.slot)] = child;
     return child;
 }

@@ -22,6 +22,30 @@ struct DirJob;
 // Metadata is read in chunks of this many entries so that several threads can share one wide
 // directory and the tree's builder can start on its first entries before the last are read.
 inline constexpr std::size_t CHUNK_ENTRIES = 256;
+// While the storage keeps calls waiting, each one takes as long as thousands answered from the
+// caches, and chunks this small let as many threads share a directory of some dozens.
+inline constexpr std::size_t WAITING_CHUNK_ENTRIES = 16;
+
+// Where a directory comes in the walk's pre-order, the order the tree's builder takes them in,
+// so that the pool reads first what the builder needs first. Each directory has a span of
+// positions, the root all of them; its subdirectories share its span out, in order, the first
+// starting where it starts. A directory comes before another when its start is lower, or equal
+// and it lies higher in the tree. Past the depth where the spans run out (some dozens of levels)
+// starts are equal and the order only roughly kept, which costs speed only.
+struct WalkOrder {
+    std::uint64_t start = 0;
+    std::uint64_t span = ~std::uint64_t{0};
+    std::uint32_t depth = 0;
+
+    // The place of subdirectory `slot` of `slots`.
+    [[nodiscard]] WalkOrder child(std::uint64_t slot, std::uint64_t slots) const {
+        const std::uint64_t share = span / slots;
+        return {start + slot * share, share, depth + 1};
+    }
+    [[nodiscard]] bool before(const WalkOrder& other) const {
+        return start != other.start ? start < other.start : depth < other.depth;
+    }
+};
 
 // Where a directory is. Written by the thread that finds it, before it is published.
 struct DirPlace {
@@ -31,6 +55,7 @@ struct DirPlace {
     DirPath path;  // as text, as the tree shows it; set when it is listed, if it has entries
     std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is listed
     std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
+    WalkOrder order;
 };
 
 // A directory's handle and the uses that keep it open: one for the chunks together, while their
@@ -48,19 +73,20 @@ struct SharedHandle {
 // lists it; its chunks are taken one by one by whichever threads read them.
 struct ChunkProgress {
     std::atomic<bool> claimed{false};
-    WaitFlag listed;  // the listing and `count` are written before it is raised
+    WaitFlag listed;  // the listing, `count` and `entries` are written before it is raised
     std::size_t count = 0;
-    std::atomic<std::size_t> next{0};  // the next chunk to hand out
-    std::atomic<std::size_t> left{0};  // chunks not yet read
-    WaitFlag first_done;               // most directories have one chunk: it needs no allocation
+    std::size_t entries = CHUNK_ENTRIES;  // in each chunk but the last
+    std::atomic<std::size_t> next{0};     // the next chunk to hand out
+    std::atomic<std::size_t> left{0};     // chunks not yet read
+    WaitFlag first_done;                  // most directories have one chunk: it needs no allocation
     std::unique_ptr<WaitFlag[]> later_done;
 
     // Its entries and the subdirectories found in it are written before this is raised.
     [[nodiscard]] WaitFlag& done(std::size_t chunk) {
         return chunk == 0 ? first_done : later_done[chunk - 1];
     }
-    // Ready to hand out `chunks` chunks.
-    void plan(std::size_t chunks);
+    // Ready to hand out the chunks of `total` entries, `per_chunk` to a chunk.
+    void plan(std::size_t total, std::size_t per_chunk);
 };
 
 // The room of one listing, handed from a directory the tree's builder is done with to the next

@@ -29,9 +29,13 @@ struct ReadOptions {
 // earlier, together, in one call (HandleBatch), as far as a budget the walk's readers share
 // allows. Names and types come from getdents64, lengths from one fstatat per entry, through
 // the directory's descriptor. Descriptors are closed several to a call.
-// Windows: a directory is known by its path in the \\?\ form, made from its parent's when it is
-// listed. One FindFirstFileExW listing gives every entry's kind and length. Closing it frees
-// the path.
+// Windows: a directory is known by its path in the \\?\ form, made from its parent's and its
+// own raw name when it is listed. One FindFirstFileExW listing gives every entry's kind and
+// length. Closing it frees the path.
+//
+// Each list and read_entries is a run of calls that a CallWatch times: waited() tells the walk
+// whether the storage kept it waiting, and most_readers() how many threads may wait on it at
+// once, by the kind of file system the walk's root is on.
 class DirReader {
 public:
     // The reader of a walk's first thread, for the walk of `root_path`.
@@ -57,6 +61,14 @@ public:
 
     // Closes a handle that nothing uses any more.
     void close(DirHandle& handle);
+
+    // Whether the calls of the last list or read_entries waited on the storage, rather than
+    // being answered from the system's caches; nothing when it made none.
+    [[nodiscard]] std::optional<bool> waited() const;
+    // How many threads of the walk may read at once while its calls wait: many on a network
+    // or user-space file system, whose server answers many calls at a time; fewer on a local
+    // disk, whose queue fills sooner. Known from the walk's first reader.
+    [[nodiscard]] unsigned most_readers() const;
 
 private:
     struct State;

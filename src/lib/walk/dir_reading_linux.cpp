@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "system/call_watch.hpp"
 #include "system/handle_batch_linux.hpp"
 #include "system/mount_table_linux.hpp"
 #include "walk/dir_job.hpp"
@@ -33,6 +34,12 @@ constexpr std::size_t MIN_RECORD = (offsetof(dirent64, d_name) + 2 + 7) / 8 * 8;
 // (is_local_tree): a small share of the descriptors any system allows a process, and some
 // hundreds more than the pool reads ahead of the tree.
 constexpr std::ptrdiff_t MOST_OPENED_EARLY = 512;
+// Threads that may wait on the storage at once. A server answers each call after a round trip
+// and many calls at a time, so the walk keeps many in flight, but no more than one client
+// should ask of a shared server. A local disk's reads gain from a queue of some depth, to be
+// ordered and merged, and beyond that only wait longer.
+constexpr unsigned MOST_READERS_REMOTE = 64;
+constexpr unsigned MOST_READERS_LOCAL = 32;
 
 // The walk holds a descriptor per directory whose subdirectories are not yet opened, and some
 // opened ahead of their listing: let the process hold as many as the system allows.
@@ -65,14 +72,15 @@ EntryKind kind_of(unsigned char type) {
     return EntryKind::NeedsStat;
 }
 
-void read_names(int fd, Listing& listing, std::vector<char>& buffer) {
-    while (true) {
+// Returns how many calls it made.
+std::size_t read_names(int fd, Listing& listing, std::vector<char>& buffer) {
+    for (std::size_t calls = 1;; ++calls) {
         const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
-        if (got == 0) return;
+        if (got == 0) return calls;
         if (got < 0) {
             if (errno == EINTR) continue;
             listing.read_error = errno;
-            return;
+            return calls;
         }
         // Every record takes at least MIN_RECORD bytes and more than its name: room for that
         // many entries and names is enough without a first pass to measure them.
@@ -116,8 +124,11 @@ std::size_t claim(std::atomic<std::ptrdiff_t>& budget, std::size_t wanted) {
 }  // namespace
 
 struct DirReader::State {
-    State(std::shared_ptr<std::atomic<std::ptrdiff_t>> early_budget, bool batching)
-        : budget(std::move(early_budget)), batch(batching), buffer(READ_BUFFER_BYTES) {}
+    State(std::shared_ptr<std::atomic<std::ptrdiff_t>> early_budget, bool batching, unsigned most)
+        : budget(std::move(early_budget)),
+          batch(batching),
+          buffer(READ_BUFFER_BYTES),
+          most_readers(most) {}
 
     // The root is the user's own choice and is followed like any path they type.
     int open_dir(const DirJob& job) {
@@ -132,9 +143,11 @@ struct DirReader::State {
             const bool out_of_handles = error == EMFILE || error == ENFILE;
             if (error != EINTR && (!out_of_handles || attempt == OPEN_RETRIES)) return -1;
             // Descriptors come free as other directories finish; waiting beats losing this one.
+            // That wait is no sign of a slow storage, and more threads would only need more.
             if (out_of_handles) {
                 batch.flush();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waited_for_handles = true;
             }
         }
     }
@@ -143,7 +156,9 @@ struct DirReader::State {
     // is left over is opened through its parent when listed, which reports its error as it
     // always did.
     void open_early(const DirJob& parent, std::span<const std::shared_ptr<DirJob>> children) {
-        if (!batch.batching()) return;
+        // Where reading the entries waited on the storage, the subdirectories' names are not in
+        // the caches either, and the batch's opens, which must not wait, would all fail.
+        if (!batch.batching() || waited.value_or(false)) return;
         const std::size_t granted = claim(*budget, children.size());
         if (granted == 0) return;
         names.clear();
@@ -164,18 +179,24 @@ struct DirReader::State {
     std::vector<char> buffer;
     std::vector<const char*> names;
     std::vector<int> fds;
+    CallWatch watch;
+    std::optional<bool> waited;  // the last run of calls, if it made any
+    bool waited_for_handles = false;
+    unsigned most_readers;
 };
 
 DirReader::DirReader(std::string_view root_path, const ReadOptions& options) {
     allow_many_handles();
+    const bool local = is_local_tree(root_path);
     std::ptrdiff_t budget = 0;
     if (options.most_opened_early) {
         budget = static_cast<std::ptrdiff_t>(*options.most_opened_early);
-    } else if (is_local_tree(root_path)) {
+    } else if (local) {
         budget = MOST_OPENED_EARLY;
     }
-    state_ = std::make_unique<State>(std::make_shared<std::atomic<std::ptrdiff_t>>(budget),
-                                     options.batching);
+    state_ =
+        std::make_unique<State>(std::make_shared<std::atomic<std::ptrdiff_t>>(budget),
+                                options.batching, local ? MOST_READERS_LOCAL : MOST_READERS_REMOTE);
 }
 
 DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -183,20 +204,25 @@ DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 DirReader::~DirReader() = default;
 
 std::unique_ptr<DirReader> DirReader::for_another_thread() const {
-    return std::unique_ptr<DirReader>(
-        new DirReader(std::make_unique<State>(state_->budget, state_->batch.batching())));
+    return std::unique_ptr<DirReader>(new DirReader(
+        std::make_unique<State>(state_->budget, state_->batch.batching(), state_->most_readers)));
 }
 
 void DirReader::list(DirJob& job) {
     DirHandle& handle = job.handle.handle;
+    std::size_t calls = 0;
+    state_->waited_for_handles = false;
+    state_->watch.start();
     if (handle.is_open()) {
         state_->budget->fetch_add(1, std::memory_order_relaxed);  // opened early: now listed
     } else {
         const int fd = state_->open_dir(job);
-        if (fd < 0) return;  // cannot be listed: the directory simply stays empty
-        handle.adopt(fd);
+        ++calls;
+        if (fd >= 0) handle.adopt(fd);
     }
-    read_names(handle.fd(), job.listing, state_->buffer);
+    // One that cannot be opened is left without entries.
+    if (handle.is_open()) calls += read_names(handle.fd(), job.listing, state_->buffer);
+    state_->waited = state_->watch.waited(calls) && !state_->waited_for_handles;
 }
 
 std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t end,
@@ -204,14 +230,23 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
                                     RecyclingPool& jobs) {
     const std::size_t first_found = found.size();
     const int fd = job.handle.handle.fd();
-    std::size_t files = 0;
+    // The run of calls alone is watched: what follows may wait on a lock of the walk's own.
+    std::size_t calls = 0;
+    state_->watch.start();
     for (std::size_t i = begin; i < end; ++i) {
         DirEntry& entry = job.listing.entries[i];
         if (entry.kind == EntryKind::NeedsStat || entry.kind == EntryKind::Unknown) {
             read_metadata(fd, job.listing, entry);
+            ++calls;
         }
-        files += entry.kind == EntryKind::File;
-        if (entry.kind == EntryKind::Dir) found.push_back(make_subdirectory(job, i, jobs));
+    }
+    state_->waited.reset();
+    if (calls > 0) state_->waited = state_->watch.waited(calls);
+    std::size_t files = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const EntryKind kind = job.listing.entries[i].kind;
+        files += kind == EntryKind::File;
+        if (kind == EntryKind::Dir) found.push_back(make_subdirectory(job, i, jobs));
     }
     state_->open_early(job, std::span(found).subspan(first_found));
     return files;
@@ -219,6 +254,14 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
 
 void DirReader::close(DirHandle& handle) {
     state_->batch.close_later(handle.release());
+}
+
+std::optional<bool> DirReader::waited() const {
+    return state_->waited;
+}
+
+unsigned DirReader::most_readers() const {
+    return state_->most_readers;
 }
 
 }  // namespace tarvok

@@ -1,47 +1,61 @@
 #include <windows.h>
 
-#include "system/file_attributes.hpp"
+#include <vector>
+
+#include "system/call_watch.hpp"
 #include "system/long_path.hpp"
 #include "walk/dir_job.hpp"
 #include "walk/dir_reading.hpp"
+#include "walk/listing_windows.hpp"
 
 namespace tarvok {
 namespace {
 
-std::wstring child_path(const std::wstring& parent, std::string_view name) {
-    std::wstring path = parent;
-    if (!path.ends_with(L'\\')) path.push_back(L'\\');
-    return path + to_wide(name);
-}
+// Threads that may wait on the storage at once: many on a network share, whose server answers
+// each listing after a round trip and many at a time, but no more than one client should ask
+// of it; fewer on a local disk, whose queue fills sooner.
+constexpr unsigned MOST_READERS_REMOTE = 64;
+constexpr unsigned MOST_READERS_LOCAL = 32;
+// A listing fetches its entries in batches (FIND_FIRST_EX_LARGE_FETCH), some hundreds of short
+// names to a call into the system: about this many, for how long its calls may take.
+constexpr std::size_t ENTRIES_PER_FETCH = 128;
 
-std::uint64_t length_of(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-void add_found(Listing& listing, const WIN32_FIND_DATAW& found) {
-    const std::string name = from_wide(found.cFileName);
-    if (is_walked_directory(found.dwFileAttributes, found.dwReserved0)) {
-        listing.add(name, EntryKind::Dir);
-    } else {
-        listing.add(name, EntryKind::File, length_of(found.nFileSizeHigh, found.nFileSizeLow));
-    }
+// A \\server\share path, or a drive letter mapped to one.
+bool is_remote(std::string_view root_path) {
+    const std::wstring path = to_wide(root_path);
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return false;
+    std::vector<wchar_t> full(length);
+    if (GetFullPathNameW(path.c_str(), length, full.data(), nullptr) == 0) return false;
+    std::vector<wchar_t> volume(length + 1);
+    if (!GetVolumePathNameW(full.data(), volume.data(), static_cast<DWORD>(volume.size())))
+        return false;
+    return GetDriveTypeW(volume.data()) == DRIVE_REMOTE;
 }
 
 }  // namespace
 
-// A reader holds nothing of its own: Windows has no call that opens a name relative to an open
-// directory for listing, so there is nothing to open ahead and nothing to batch.
-struct DirReader::State {};
+// A reader holds no handles of its own: Windows has no call that opens a name relative to an
+// open directory for listing, so there is nothing to open ahead and nothing to batch.
+struct DirReader::State {
+    explicit State(unsigned most) : most_readers(most) {}
 
-DirReader::DirReader(std::string_view /*root_path*/, const ReadOptions& /*options*/)
-    : state_(std::make_unique<State>()) {}
+    CallWatch watch;
+    // Whether the last listing waited; nothing after read_entries, which makes no calls.
+    std::optional<bool> waited;
+    unsigned most_readers;
+};
+
+DirReader::DirReader(std::string_view root_path, const ReadOptions& /*options*/)
+    : state_(std::make_unique<State>(is_remote(root_path) ? MOST_READERS_REMOTE
+                                                          : MOST_READERS_LOCAL)) {}
 
 DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 DirReader::~DirReader() = default;
 
 std::unique_ptr<DirReader> DirReader::for_another_thread() const {
-    return std::unique_ptr<DirReader>(new DirReader(std::make_unique<State>()));
+    return std::unique_ptr<DirReader>(new DirReader(std::make_unique<State>(state_->most_readers)));
 }
 
 // One call per batch of entries, each with its kind and length: no metadata call per file.
@@ -50,23 +64,32 @@ void DirReader::list(DirJob& job) {
     std::wstring path = parent != nullptr ? child_path(parent->handle.handle.path(), job.place.name)
                                           : long_path(job.place.name);
     WIN32_FIND_DATAW found{};
+    state_->watch.start();
     const HANDLE search =
         FindFirstFileExW(child_path(path, "*").c_str(), FindExInfoBasic, &found,
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return;  // cannot be listed: it simply stays empty
+    if (search == INVALID_HANDLE_VALUE) {
+        state_->waited = state_->watch.waited(1);
+        return;  // cannot be listed: it simply stays empty
+    }
+    std::size_t listed = 0;
     do {
         add_found(job.listing, found);
+        ++listed;
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) job.listing.read_error = static_cast<int>(error);
     FindClose(search);
+    state_->waited = state_->watch.waited(1 + listed / ENTRIES_PER_FETCH);
     job.handle.handle.adopt(std::move(path));
 }
 
-// The listing gave every entry's kind and length: only the subdirectories are left to note.
+// The listing gave every entry's kind and length: only the subdirectories are left to note,
+// with no call to the system.
 std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t end,
                                     std::vector<std::shared_ptr<DirJob>>& found,
                                     RecyclingPool& jobs) {
+    state_->waited.reset();
     std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const EntryKind kind = job.listing.entries[i].kind;
@@ -78,6 +101,14 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
 
 void DirReader::close(DirHandle& handle) {
     handle.close();
+}
+
+std::optional<bool> DirReader::waited() const {
+    return state_->waited;
+}
+
+unsigned DirReader::most_readers() const {
+    return state_->most_readers;
 }
 
 }  // namespace tarvok

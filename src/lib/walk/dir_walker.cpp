@@ -1,12 +1,13 @@
 #include "walk/dir_walker.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "base/path_rules.hpp"
-#include "base/utf8.hpp"
+#include "base/raw_name.hpp"
 #include "walk/built_list.hpp"
 
 namespace tarvok {
@@ -27,23 +28,27 @@ constexpr std::size_t MAX_SPARE_JOBS = 4096;
 
 }  // namespace
 
-DirWalker::DirWalker(std::string_view root_path, unsigned threads, ScanProgress& progress,
+DirWalker::DirWalker(std::string_view root_path, PoolSize pool, ScanProgress& progress,
                      const ReadOptions& options)
     : jobs_(MAX_SPARE_JOBS),
+      grows_(pool.grows),
+      first_threads_(pool.threads),
+      quota_(pool.threads, pool.threads),
+      allowed_(pool.threads),
       progress_(progress),
       root_path_(root_path),
       root_(std::make_shared<DirJob>()),
-      builder_scratch_(std::make_unique<DirReader>(root_path, options)) {
+      builder_scratch_(std::make_unique<DirReader>(root_path, options), true) {
     root_->place.name = root_path_;
     root_->place.path = DirPath::whole(root_path);
-    for (unsigned i = 0; i < threads; ++i) {
-        try {
-            threads_.emplace_back(&DirWalker::run_worker, this,
-                                  builder_scratch_.reader->for_another_thread());
-        } catch (const std::system_error&) {
-            break;  // fewer helpers: the builder does what the pool does not
-        }
-    }
+    // The builder reads too: the pool is one thread short of the readers the storage bears.
+    const unsigned most =
+        std::max(pool.threads, std::max(1u, builder_scratch_.reader->most_readers()) - 1);
+    if (grows_) quota_ = ReaderQuota(pool.threads, most);
+    const std::lock_guard lock(mutex_);
+    start_threads(pool.threads);
+    // Fewer helpers than asked for: the builder does what the pool does not.
+    first_threads_ = static_cast<unsigned>(threads_.size());
 }
 
 DirWalker::~DirWalker() {
@@ -52,17 +57,46 @@ DirWalker::~DirWalker() {
         stopping_ = true;
     }
     wake_.notify_all();
+    parked_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
-void DirWalker::run_worker(std::unique_ptr<DirReader> reader) {
-    Scratch scratch(std::move(reader));
+std::size_t DirWalker::threads_started() {
+    const std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void DirWalker::start_threads(unsigned count) {
+    while (!stopping_ && threads_.size() < count) {
+        try {
+            const auto index = static_cast<unsigned>(threads_.size());
+            threads_.emplace_back(&DirWalker::run_worker, this, index, index < first_threads_,
+                                  builder_scratch_.reader->for_another_thread());
+        } catch (const std::system_error&) {
+            quota_.cap(static_cast<unsigned>(threads_.size()));
+            allowed_.store(quota_.allowed(), std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void DirWalker::run_worker(unsigned index, bool builds_lists, std::unique_ptr<DirReader> reader) {
+    Scratch scratch(std::move(reader), builds_lists);
     while (true) {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            while (!stopping_ && (index >= quota_.allowed() || tasks_.empty())) {
+                if (index < quota_.allowed()) {
+                    wake_.wait(lock);
+                    continue;
+                }
+                // The wake-up meant for a thread that may take the task came here: pass it on.
+                if (!tasks_.empty()) wake_.notify_one();
+                parked_.wait(lock);
+            }
             if (stopping_) return;
+            std::pop_heap(tasks_.begin(), tasks_.end(), later);
             task = std::move(tasks_.back());
             tasks_.pop_back();
         }
@@ -75,6 +109,7 @@ bool DirWalker::run_waiting_task() {
     {
         const std::lock_guard lock(mutex_);
         if (tasks_.empty()) return false;
+        std::pop_heap(tasks_.begin(), tasks_.end(), later);
         task = std::move(tasks_.back());
         tasks_.pop_back();
     }
@@ -102,32 +137,36 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         if (!job.listing.entries.empty()) {
             const std::string_view name = job.place.name;
             job.place.path = parent->listing.lossy_names
-                                 ? parent->place.path.child(to_utf8_lossy(name))
+                                 ? parent->place.path.child(raw_name_text(name))
                                  : parent->place.path.child(name);
         }
         job.place.name = {};
         if (!opened_when_found) release_handle(*parent, scratch);
         job.place.parent.reset();
     }
-    const std::size_t chunks = (job.listing.entries.size() + CHUNK_ENTRIES - 1) / CHUNK_ENTRIES;
-    job.chunks.plan(chunks);
+    // Its own listing tells as much as the pool's size: the root's comes before any growth.
+    const bool waiting =
+        grown_.load(std::memory_order_relaxed) || scratch.reader->waited().value_or(false);
+    job.chunks.plan(job.listing.entries.size(), waiting ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
+    const std::size_t chunks = job.chunks.count;
     if (chunks == 0) {
         scratch.reader->close(job.handle.handle);
     } else {
         job.handle.uses.store(1, std::memory_order_relaxed);  // the chunks', together
     }
     if (chunks > 1) {
-        scratch.tasks.assign(chunks - 1, Task{job.shared_from_this(), false});
+        scratch.tasks.assign(chunks - 1, Task{job.shared_from_this(), false, job.place.order});
         push(scratch.tasks);
     }
     job.chunks.listed.raise();
+    note_calls(*scratch.reader);
 }
 
 bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     const std::size_t chunk = job.chunks.next.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= job.chunks.count) return false;
-    const std::size_t begin = chunk * CHUNK_ENTRIES;
-    const std::size_t end = std::min(job.listing.entries.size(), begin + CHUNK_ENTRIES);
+    const std::size_t begin = chunk * job.chunks.entries;
+    const std::size_t end = std::min(job.listing.entries.size(), begin + job.chunks.entries);
     scratch.found.clear();
     const std::size_t files = scratch.reader->read_entries(job, begin, end, scratch.found, jobs_);
     // The chunk's own use keeps the handle open meanwhile; a subdirectory not opened yet will be
@@ -138,29 +177,55 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     }
     report(job, begin, end, files, scratch);
     scratch.tasks.clear();
-    // Reversed: the stack hands out the first subdirectory first, as the builder needs them.
-    for (auto it = scratch.found.rbegin(); it != scratch.found.rend(); ++it)
-        scratch.tasks.push_back({std::move(*it), true});
+    for (std::shared_ptr<DirJob>& child : scratch.found) {
+        const WalkOrder order = child->place.order;
+        scratch.tasks.push_back({std::move(child), true, order});
+    }
     push(scratch.tasks);
-    if (job.chunks.count == 1) build_list(job, scratch.arena, scratch.sort);
+    if (job.chunks.count == 1 && scratch.builds_lists) build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
     if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) release_handle(job, scratch);
+    note_calls(*scratch.reader);
     return true;
+}
+
+void DirWalker::note_calls(const DirReader& reader) {
+    const std::optional<bool> run = reader.waited();
+    if (!grows_ || !run) return;  // a run of no calls tells nothing of the storage
+    const bool waited = *run;
+    // From the caches, with the first threads alone: the common case costs no lock.
+    if (!waited && !grown_.load(std::memory_order_relaxed)) return;
+    bool more = false;
+    {
+        const std::lock_guard lock(mutex_);
+        const unsigned before = quota_.allowed();
+        // Without a pool thread nothing is queued: the builder does all, and a run that waited
+        // is reason enough for one.
+        quota_.report(waited, before == 0 || !tasks_.empty());
+        more = quota_.allowed() > before;
+        if (more) start_threads(quota_.allowed());
+        allowed_.store(quota_.allowed(), std::memory_order_relaxed);
+        grown_.store(quota_.grown(), std::memory_order_relaxed);
+    }
+    if (more) parked_.notify_all();
 }
 
 void DirWalker::release_handle(DirJob& job, Scratch& scratch) {
     if (job.handle.release()) scratch.reader->close(job.handle.handle);
 }
 
-// Moves `tasks` to the shared stack, leaving `tasks` empty.
+// Moves `tasks` to the shared heap, leaving `tasks` empty.
 void DirWalker::push(std::vector<Task>& tasks) {
     // Without a pool the builder does every task in its own time and never takes one from the
-    // stack, where they would hold their jobs until the walk ends.
-    if (threads_.empty()) tasks.clear();
+    // heap, where they would hold their jobs until the walk ends.
+    if (allowed_.load(std::memory_order_relaxed) == 0) tasks.clear();
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
-        for (Task& task : tasks) tasks_.push_back(std::move(task));
+        for (Task& task : tasks) {
+            tasks_.push_back(std::move(task));
+            std::push_heap(tasks_.begin(), tasks_.end(), later);
+        }
     }
     if (tasks.size() == 1) {
         wake_.notify_one();
@@ -208,7 +273,7 @@ void DirWalker::report(const DirJob& job, std::size_t begin, std::size_t end, st
     const Listing& listing = job.listing;
     const std::string_view raw = listing.entry_name(listing.entries[end - 1]);
     std::string path = join_path(job.place.path.text(),
-                                 listing.lossy_names ? to_utf8_lossy(raw) : std::string(raw));
+                                 listing.lossy_names ? raw_name_text(raw) : std::string(raw));
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }

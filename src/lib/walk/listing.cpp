@@ -9,6 +9,7 @@
 namespace tarvok {
 namespace {
 
+// A raw name that is not valid text is never hidden, whatever it begins with.
 bool is_hidden(std::string_view name) {
     return name.front() == '.' && is_valid_utf8(name);
 }

@@ -32,7 +32,7 @@ struct DirEntry {
 
 // The names and entries of one directory, as its system lists them, hidden ones left out.
 struct Listing {
-    std::string names;  // raw names, each followed by a NUL
+    std::string names;  // raw names (base/raw_name.hpp), each followed by a NUL
     std::vector<DirEntry> entries;
     int read_error = 0;        // error number of a failed read after the directory was opened
     bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same

@@ -10,11 +10,11 @@ namespace tarvok {
 namespace {
 
 // The thread that builds the tree also walks whenever it would otherwise wait, so the pool is
-// one thread short of the walkers asked for.
-unsigned pool_size(const ScanOptions& options) {
-    const unsigned walkers =
-        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    return walkers - 1;
+// one thread short of the walkers asked for. One per core grows while the storage keeps calls
+// waiting; a number asked for is kept to.
+PoolSize pool_size(const ScanOptions& options) {
+    if (options.threads != 0) return {options.threads - 1, false};
+    return {std::max(1u, std::thread::hardware_concurrency()) - 1, true};
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct ScanError {
 };
 
 struct ScanOptions {
-    // Threads that walk, the one building the tree among them; 0: one per logical processor.
+    // Threads that walk, the one building the tree among them. 0: one per logical processor,
+    // and more while the storage keeps calls waiting, as many as it bears.
     unsigned threads = 0;
 };
 

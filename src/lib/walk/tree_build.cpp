@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/path_rules.hpp"
-#include "base/utf8.hpp"
+#include "base/raw_name.hpp"
 #include "system/os_error.hpp"
 
 namespace tarvok {
@@ -21,7 +21,8 @@ void TreeBuild::run() {
             continue;
         }
         const std::size_t i = top.next++;
-        if (i % CHUNK_ENTRIES == 0) walker_.await_chunk(*top.job, i / CHUNK_ENTRIES);
+        const std::size_t per_chunk = top.job->chunks.entries;
+        if (i % per_chunk == 0) walker_.await_chunk(*top.job, i / per_chunk);
         take(top, i);
     }
     publish_last_entry();
@@ -89,7 +90,7 @@ void TreeBuild::take(Frame& frame, std::size_t i) {
     last_depth_ = stack_.size();
     const std::string_view raw = frame.job->listing.entry_name(entry);
     std::string converted;
-    if (frame.job->listing.lossy_names) converted = to_utf8_lossy(raw);
+    if (frame.job->listing.lossy_names) converted = raw_name_text(raw);
     const std::string_view name =
         frame.job->listing.lossy_names ? std::string_view(converted) : raw;
     switch (entry.kind) {
@@ -122,11 +123,8 @@ void TreeBuild::take_next_subdirectory(Frame& frame) {
 
 void TreeBuild::enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child) {
     std::shared_ptr<DirJob> job = std::move(frame.job->subdirs[entry.slot]);
-    if (!raw_path_.empty() && !is_path_separator(raw_path_.back())) {
-        raw_path_.push_back(path_separator());
-    }
     // In place: the walk only ever appends to it and truncates it.
-    raw_path_.append(frame.job->listing.entry_name(entry));
+    append_path_name(raw_path_, frame.job->listing.entry_name(entry));
     enter(std::move(job), child);  // may grow stack_: `frame` is not used after this
 }
 
@@ -161,7 +159,7 @@ FileNode& TreeBuild::add_entry(Frame& frame, std::string_view name, bool is_dir,
 // entry in walk order.
 void TreeBuild::publish_last_entry() {
     if (!last_directory_.known()) return;
-    std::string path = join_path(last_directory_.text(), to_utf8_lossy(last_raw_name_));
+    std::string path = join_path(last_directory_.text(), raw_name_text(last_raw_name_));
     const std::lock_guard lock(progress_.current_path_mutex);
     progress_.current_path = std::move(path);
 }

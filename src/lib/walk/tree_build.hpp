@@ -70,7 +70,7 @@ private:
     DirWalker& walker_;
     ScanProgress& progress_;
     ScanResult& result_;
-    std::string raw_path_;  // on-disk bytes of the directory being read, for skipped entries
+    std::string raw_path_;  // raw path of the directory being read, for skipped entries
     std::vector<Frame> stack_;
     BlockArena* arena_;  // the walker's, for the builder's thread
     ChildList::SortScratch sort_scratch_;

@@ -1,17 +1,22 @@
-// The treemap kept as a picture must look exactly like the treemap drawn tile by tile: the whole
-// result screen is drawn both ways through the real OpenGL renderer into an offscreen stand-in
+// The treemap kept as a picture must look exactly like the treemap drawn directly: the whole
+// result screen is drawn every way through the real OpenGL renderer into an offscreen stand-in
 // for the window and read back, at 1 and 2 pixels per point, for selections of large, small and
-// tiny tiles and none, with the selection moved around on one picture.
+// tiny tiles and none, with the selection moved around on one picture. The crowd of tiny tiles,
+// painted on the CPU, must look like its tiles drawn one by one; a picture the renderer cannot
+// hold gives way to direct drawing.
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "result_fixture.hpp"
@@ -24,6 +29,7 @@
 namespace {
 
 using tarvok::gui::GlPanelImage;
+using tarvok::gui::PictureWay;
 
 // A hidden window for its OpenGL 3.3 context, with ImGui and its OpenGL renderer.
 class GlContext {
@@ -126,29 +132,32 @@ private:
     GLuint framebuffer_ = 0;
 };
 
-// One frame of the result screen, drawn as the shell draws the window, into `target`.
-void frame(ResultFixture& f, GlPanelImage& image, const Target& target) {
+// One frame of the result screen, drawn as the shell draws the window, into `target`; `image`
+// is the fixture's, if it has one. False when the image failed.
+bool frame(ResultFixture& f, const Target& target) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     f.draw();
     ImGui::Render();
     ImDrawData& data = *ImGui::GetDrawData();
     target.bind();
-    image.render(data);
+    bool ok = true;
+    if (f.image != nullptr) ok = static_cast<GlPanelImage*>(f.image)->render(data);
     target.bind();
     glViewport(0, 0, target.width(),
                static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
+    return ok;
 }
 
 // Frames until the treemap is on screen, then two more for the layout to settle.
-std::vector<std::uint32_t> drawn(ResultFixture& f, GlPanelImage& image, const Target& target) {
-    for (int i = 0; i < 600 && !f.cache.treemap.shown(); ++i) frame(f, image, target);
+std::vector<std::uint32_t> drawn(ResultFixture& f, const Target& target) {
+    for (int i = 0; i < 600 && !f.cache.treemap.shown(); ++i) frame(f, target);
     EXPECT_TRUE(f.cache.treemap.shown());
-    frame(f, image, target);
-    frame(f, image, target);
+    frame(f, target);
+    frame(f, target);
     return target.pixels();
 }
 
@@ -169,11 +178,18 @@ std::string describe_difference(const std::vector<std::uint32_t>& a,
     return std::to_string(count) + " pixels differ" + first;
 }
 
+// The picture painted in a framebuffer object, the picture painted in the window and copied, and
+// no picture at all (the window drawing every frame, the crowd's pixels included) give the same
+// pixels, selection after selection.
 TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
-    GlPanelImage image;
-    ASSERT_TRUE(image.available());
+    GlPanelImage none(PictureWay::None);
+    GlPanelImage framebuffer(PictureWay::Framebuffer);
+    GlPanelImage copy(PictureWay::BackBufferCopy);
+    ASSERT_FALSE(none.available());
+    ASSERT_EQ(framebuffer.way(), PictureWay::Framebuffer);
+    ASSERT_EQ(copy.way(), PictureWay::BackBufferCopy);
     for (const float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         GlContext::use_scale(scale);
@@ -181,8 +197,11 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
         // Large tiles with labels, a crowd of tiles thinner than a pixel, some directories.
         ResultFixture direct(spread_sizes(4000, 300), {0, 3, 10, 200});
         ResultFixture kept(spread_sizes(4000, 300), {0, 3, 10, 200});
-        kept.image = &image;
-        drawn(direct, image, target);
+        ResultFixture copied(spread_sizes(4000, 300), {0, 3, 10, 200});
+        direct.image = &none;
+        kept.image = &framebuffer;
+        copied.image = &copy;
+        drawn(direct, target);
         const std::size_t tiles = direct.cache.treemap.tiles().size();
         ASSERT_GT(tiles, 3000u);
         for (const std::size_t selected :
@@ -191,11 +210,92 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
             SCOPED_TRACE("selected " + std::to_string(selected));
             direct.selected = selected;
             kept.selected = selected;
-            const auto a = drawn(direct, image, target);
-            const auto b = drawn(kept, image, target);
-            EXPECT_TRUE(a == b) << describe_difference(a, b, target.width());
+            copied.selected = selected;
+            const auto a = drawn(direct, target);
+            const auto b = drawn(kept, target);
+            const auto c = drawn(copied, target);
+            EXPECT_TRUE(a == b) << "framebuffer: " << describe_difference(a, b, target.width());
+            EXPECT_TRUE(a == c) << "copy: " << describe_difference(a, c, target.width());
         }
     }
+    EXPECT_EQ(framebuffer.way(), PictureWay::Framebuffer);
+    EXPECT_EQ(copy.way(), PictureWay::BackBufferCopy);
+}
+
+// The crowd's pixels, worked out on the CPU, against the same tiles drawn one by one by the
+// renderer (no image: nothing but the renderer's own drawing): tiles of a few points, tiles
+// under a point and the spread of a real directory, at 1 and 2 pixels per point. Blending once
+// instead of tile by tile leaves most channels within a step or two; a few pixels where a
+// tile's edge runs exactly through pixel centres may go either way.
+TEST(TreemapPixels, CrowdLooksLikeItsTilesDrawnOneByOne) {
+    GlContext gl;
+    if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    GlPanelImage pixels(PictureWay::None);
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> sizes;
+    };
+    const Case cases[] = {{"tiles of four points", std::vector<std::uint64_t>(10000, 1000)},
+                          {"tiles of three points", std::vector<std::uint64_t>(20000, 1000)},
+                          {"a spread with a crowd thinner than a point", spread_sizes(6000, 500)}};
+    for (const float scale : {1.0f, 2.0f}) {
+        GlContext::use_scale(scale);
+        const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            ResultFixture one_by_one(c.sizes);
+            ResultFixture crowd(c.sizes);
+            crowd.image = &pixels;
+            const auto a = drawn(one_by_one, target);
+            const auto b = drawn(crowd, target);
+            ASSERT_LT(crowd.cache.treemap.tiles().size(), c.sizes.size() + 1);
+            std::size_t differing = 0;
+            std::size_t far = 0;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (a[i] == b[i]) continue;
+                ++differing;
+                int most = 0;
+                for (const int shift : {0, 8, 16}) {
+                    most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                   static_cast<int>((b[i] >> shift) & 0xFF)));
+                }
+                if (most > 3) ++far;
+            }
+            EXPECT_GT(differing, 0u) << "the crowd was drawn tile by tile";
+            EXPECT_LE(far, a.size() / 5000) << far << " pixels differ by more than 3 steps";
+        }
+    }
+}
+
+// A picture larger than the renderer's textures fails as it is painted: the frame says so, and
+// from the next frame on the window draws the tiles itself.
+TEST(TreemapPixels, PictureThatFailsGivesWayToDirectDrawing) {
+    GlContext gl;
+    if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    GlContext::use_scale(1.0f);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(largest) + 64.0f, 700.0f);
+    const Target target(64, 64);
+    GlPanelImage image;
+    ResultFixture f(spread_sizes(50, 3));
+    f.image = &image;
+    const auto uses_picture = [&] {
+        const ImDrawData& data = *ImGui::GetDrawData();
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            for (const ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) {
+                if (cmd.TextureId == image.texture()) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(frame(f, target));
+    EXPECT_TRUE(uses_picture());
+    EXPECT_FALSE(image.available());
+    EXPECT_TRUE(frame(f, target));
+    EXPECT_TRUE(f.cache.treemap.shown());
+    EXPECT_FALSE(uses_picture());
+    ImGui::GetIO().DisplaySize = ImVec2(1000.0f, 700.0f);
 }
 
 // Tiles of every awkward extent packed close together: none, under a point, exactly one and two
@@ -204,9 +304,12 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
 TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
-    GlPanelImage image;
-    for (const float scale : {1.0f, 2.0f}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
+    for (const auto& [way, scale] :
+         {std::pair{PictureWay::Framebuffer, 1.0f}, std::pair{PictureWay::Framebuffer, 2.0f},
+          std::pair{PictureWay::BackBufferCopy, 2.0f}}) {
+        SCOPED_TRACE("scale " + std::to_string(scale) +
+                     (way == PictureWay::Framebuffer ? ", framebuffer" : ", copy"));
+        GlPanelImage image(way);
         GlContext::use_scale(scale);
         const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
         const ImRect area(ImVec2(700, 158), ImVec2(983, 640));
@@ -267,8 +370,7 @@ TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
         for (std::size_t selected = 0; selected <= g.tiles.size(); ++selected) {
             SCOPED_TRACE("selected " + std::to_string(selected));
             const auto a = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
-                for (std::size_t i = 0; i < brush.size(); ++i)
-                    brush.paint(window, i, i == selected);
+                brush.paint_all(window, selected);
             });
             const auto b = frame_of([&](ImDrawList& window, const tarvok::gui::TileBrush& brush) {
                 if (!started) {

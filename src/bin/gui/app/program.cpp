@@ -14,18 +14,18 @@
 
 namespace tarvok::gui {
 
-void run_program(std::span<const char* const> args, const std::function<void()>& prepare) {
+void run_program(std::span<const char* const> args, const std::function<void()>& prepare,
+                 const WindowOptions& window) {
     return_freed_trees_to_the_system();
     connect_error_output();
     const std::string start = start_folder(args);
-    const auto outcome =
-        run_shell(WindowOptions{}, [&](GlyphAtlas& glyphs, PanelImage& treemap_image) {
-            glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
-            apply_theme(ImGui::GetStyle());
-            if (prepare) prepare();
-            return std::unique_ptr<WindowContent>(
-                std::make_unique<ScanApp>(start, pick_folder_native, &glyphs, &treemap_image));
-        });
+    const auto outcome = run_shell(window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image) {
+        glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
+        apply_theme(ImGui::GetStyle());
+        if (prepare) prepare();
+        return std::unique_ptr<WindowContent>(
+            std::make_unique<ScanApp>(start, pick_folder_native, &glyphs, &treemap_image));
+    });
     if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
     std::fflush(stderr);
     std::fflush(stdout);

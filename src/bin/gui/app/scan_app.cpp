@@ -88,6 +88,7 @@ bool ScanApp::is_idle() const {
 void ScanApp::update() {
     FrameRequests requests;
     changing_ = false;
+    focus_.begin_frame();
     forget_stale_drawings();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -104,7 +105,7 @@ void ScanApp::update() {
     ImGui::PopStyleVar(3);
 
     if (begin_panel("top_bar", {0.0f, TOP_BAR_HEIGHT}, {8.0f, 2.0f})) {
-        draw_top_bar(path_input, is_idle(), requests.top_bar);
+        draw_top_bar(path_input, is_idle(), requests.top_bar, focus_);
     }
     ImGui::EndChild();
     panel_line(TOP_BAR_HEIGHT);
@@ -114,6 +115,7 @@ void ScanApp::update() {
     ImGui::End();
 
     apply(requests);
+    focus_.end_frame();
 }
 
 void ScanApp::draw_central(FrameRequests& requests) {
@@ -129,7 +131,7 @@ void ScanApp::draw_central(FrameRequests& requests) {
         draw_scanning_screen(scanning->progress->files_scanned.load(), path);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
         note_line(failed->message);
-        draw_failure_screen(failed->message, requests.reset_requested);
+        draw_failure_screen(failed->message, requests.reset_requested, focus_);
     } else {
         draw_finished(std::get<Finished>(state), requests);
     }
@@ -156,7 +158,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     ImGui::SetCursorPosY(bar_y);
     if (begin_panel("scan_bottom_bar", {0.0f, BOTTOM_BAR_HEIGHT}, {0.0f, 0.0f})) {
         draw_action_bar(finished.root, requests.export_requested, requests.export_root,
-                        requests.reset_requested);
+                        requests.reset_requested, focus_);
     }
     ImGui::EndChild();
 
@@ -165,7 +167,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (begin_panel("result_region", {0.0f, result_height}, {0.0f, 0.0f})) {
         draw_result_area(ResultView{current, finished.root, finished.skipped_entries.size(),
                                     location_text, can_go_up},
-                         selected_index, requests.navigation, result_cache, treemap_image_);
+                         selected_index, requests.navigation, result_cache, focus_, treemap_image_);
     }
     ImGui::EndChild();
     changing_ = result_cache.treemap.unfinished();
@@ -185,9 +187,24 @@ void ScanApp::apply(FrameRequests& requests) {
     } else if (navigation_stack) {
         apply_navigation(*navigation_stack, selected_index, requests.navigation);
     }
+    show_message();
+}
+
+// The message window takes the keyboard focus when it opens and gives it back when it closes;
+// Escape closes it as OK does.
+void ScanApp::show_message() {
+    const bool was_open = std::exchange(message_open_, status_message.has_value());
     if (!status_message) return;
+    if (!was_open) {
+        focus_before_message_ = focus_.target();
+        focus_.request(FocusStop::MessageOk, focus_.shown());
+    }
     note(*status_message);
-    if (show_message_window(*status_message)) status_message.reset();
+    const bool escaped = was_open && focus_.keys().escape;
+    if (!show_message_window(*status_message, focus_) && !escaped) return;
+    status_message.reset();
+    message_open_ = false;
+    if (focus_before_message_) focus_.request(*focus_before_message_, focus_.shown());
 }
 
 // Blocks in the picker; a chosen folder replaces the path, and never starts a scan.

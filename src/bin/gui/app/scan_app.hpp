@@ -14,6 +14,7 @@
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
 #include "tree/file_node.hpp"
+#include "views/keyboard_focus.hpp"
 #include "views/result_area.hpp"
 #include "views/result_cache.hpp"
 #include "views/top_bar.hpp"
@@ -65,6 +66,7 @@ private:
     void draw_central(FrameRequests& requests);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
+    void show_message();
     void browse();
     void start_scan();
     void reset();
@@ -73,6 +75,10 @@ private:
     FolderPath folder_;
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
+    KeyboardFocus focus_;
+    // Where the keyboard focus was before the message window took it.
+    std::optional<FocusStop> focus_before_message_;
+    bool message_open_ = false;           // in the last frame
     ChildList::Watch noted_directory_;    // children whose names are in the atlas
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame

@@ -9,6 +9,18 @@
 
 namespace tarvok::gui {
 
+namespace {
+
+// A drive given in quotes, "C:\" (as the context menu's command gives the open folder, which
+// may be a drive), reads as C:" by the command line's rules: its backslash escapes the closing
+// quote. No Windows name holds a quote, so one that ends an argument stands for that backslash.
+std::string argument_text(std::wstring arg) {
+    if (arg.ends_with(L'"')) arg.back() = L'\\';
+    return from_wide(arg);
+}
+
+}  // namespace
+
 // `argv` is in the system's ANSI code page, which cannot hold every name: the wide command
 // line can.
 std::vector<std::string> command_line(std::span<const char* const> argv) {
@@ -16,7 +28,7 @@ std::vector<std::string> command_line(std::span<const char* const> argv) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) return {argv.begin(), argv.end()};
     std::vector<std::string> args;
-    for (int i = 0; i < count; ++i) args.push_back(from_wide(wide[i]));
+    for (int i = 0; i < count; ++i) args.push_back(argument_text(wide[i]));
     LocalFree(wide);
     return args;
 }

@@ -1,6 +1,7 @@
 #include "shell/gl_panel_image.hpp"
 
-// Windows' OpenGL headers stop at 1.1; glext.h names what came after (CLAMP_TO_EDGE, 1.2).
+// Windows' OpenGL headers stop at 1.1; glext.h names what came after (CLAMP_TO_EDGE, 1.2, and
+// framebuffer objects, 3.0, whose entry points are looked up at run time).
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -10,6 +11,23 @@
 
 namespace tarvok::gui {
 namespace {
+
+// Errors are flags that stay raised until read, and a lost context raises one on every call:
+// reading stops after a few.
+constexpr int MOST_ERRORS_READ = 16;
+
+// Clears errors left by earlier drawing, which are not this picture's.
+void clear_errors() {
+    for (int i = 0; i < MOST_ERRORS_READ && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// Whether nothing failed since the errors were last cleared; clears them.
+bool no_errors() {
+    bool none = true;
+    for (int i = 0; i < MOST_ERRORS_READ && glGetError() != GL_NO_ERROR; ++i) none = false;
+    return none;
+}
 
 // Runs `work` with `texture` bound, and the caller's binding back afterwards.
 template <class Work>
@@ -21,31 +39,117 @@ void with_texture(GLuint texture, Work&& work) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
-// Storage for a picture. Without an alpha channel every texel reads as opaque, so showing the
-// picture replaces the window's pixels with its own instead of blending with them.
-void define_texture(GLuint texture, int width, int height) {
-    with_texture(texture, [&] {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     nullptr);
-    });
-}
-
-}  // namespace
-
-GlPanelImage::GlPanelImage() {
-    glGenTextures(1, &texture_);
-    if (texture_ == 0) return;
-    with_texture(texture_, [] {
-        // One texel per window pixel, copied as it is.
+// A texture shown a texel per window pixel, copied as it is.
+GLuint make_texture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    with_texture(texture, [] {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     });
+    return texture;
+}
+
+// Storage for a picture. A framebuffer object needs a format it can render to (RGBA8: the
+// picture is cleared opaque, and ImGui's blending keeps the alpha of an opaque pixel at one). A
+// copy from the back buffer goes into RGB8: without an alpha channel every texel reads as
+// opaque, whatever alpha the window's pixels have. Either way showing the picture replaces the
+// window's pixels with its own instead of blending with them.
+void define_texture(GLuint texture, int width, int height, PictureWay way) {
+    const GLint format = way == PictureWay::Framebuffer ? GL_RGBA8 : GL_RGB8;
+    with_texture(texture, [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    });
+}
+
+// Framebuffer objects are core from OpenGL 3.0 on and an extension before; a context older
+// than 3.0 has no GL_MAJOR_VERSION and leaves `major` as it was.
+bool context_has_framebuffers() {
+    GLint major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    clear_errors();
+    return major >= 3 || glfwExtensionSupported("GL_ARB_framebuffer_object") == GLFW_TRUE;
+}
+
+template <class F>
+F entry_point(const char* name) {
+    return reinterpret_cast<F>(glfwGetProcAddress(name));
+}
+
+}  // namespace
+
+// A framebuffer object with the picture's texture as its colour.
+struct GlPanelImage::Framebuffer {
+    PFNGLGENFRAMEBUFFERSPROC generate = entry_point<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
+    PFNGLDELETEFRAMEBUFFERSPROC remove =
+        entry_point<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
+    PFNGLBINDFRAMEBUFFERPROC bind = entry_point<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    PFNGLFRAMEBUFFERTEXTURE2DPROC attach =
+        entry_point<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC status =
+        entry_point<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+    GLuint name = 0;
+    GLint drawn_before = 0;  // the bindings to go back to
+    GLint read_before = 0;
+
+    // None where the context has no framebuffer objects.
+    static std::unique_ptr<Framebuffer> make() {
+        if (!context_has_framebuffers()) return nullptr;
+        auto f = std::make_unique<Framebuffer>();
+        if (f->generate == nullptr || f->remove == nullptr || f->bind == nullptr ||
+            f->attach == nullptr || f->status == nullptr) {
+            return nullptr;
+        }
+        f->generate(1, &f->name);
+        if (f->name == 0) return nullptr;
+        return f;
+    }
+    ~Framebuffer() {
+        if (name != 0) remove(1, &name);
+    }
+    Framebuffer() = default;
+    Framebuffer(const Framebuffer&) = delete;
+    Framebuffer& operator=(const Framebuffer&) = delete;
+
+    void enter() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn_before);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_before);
+        bind(GL_FRAMEBUFFER, name);
+    }
+    void leave() const {
+        bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn_before));
+        bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_before));
+    }
+    // Whether `texture` can be painted into through it.
+    bool attach_texture(GLuint texture) {
+        enter();
+        attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const bool complete = status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        leave();
+        return complete;
+    }
+};
+
+GlPanelImage::GlPanelImage(PictureWay best) {
+    pixels_texture_ = make_texture();
+    if (best == PictureWay::None) return;
+    texture_ = make_texture();
+    if (texture_ == 0) return;
+    way_ = best;
+    if (way_ == PictureWay::Framebuffer) {
+        framebuffer_ = Framebuffer::make();
+        if (!framebuffer_) way_ = PictureWay::BackBufferCopy;
+    }
 }
 
 GlPanelImage::~GlPanelImage() {
+    framebuffer_.reset();
     if (texture_ != 0) glDeleteTextures(1, &texture_);
+    if (pixels_texture_ != 0) glDeleteTextures(1, &pixels_texture_);
 }
 
 void GlPanelImage::restart(ImU32 background) {
@@ -71,35 +175,112 @@ ImTextureID GlPanelImage::texture() const {
     return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_));
 }
 
-void GlPanelImage::render(const ImDrawData& window) {
+void GlPanelImage::set_pixels(std::shared_ptr<const PixelBlock> block) {
+    if (block == pixels_) return;
+    pixels_ = std::move(block);
+    pixels_stale_ = true;
+}
+
+ImTextureID GlPanelImage::pixels_texture() const {
+    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(pixels_texture_));
+}
+
+bool GlPanelImage::render(const ImDrawData& window) {
+    bool ok = upload_pixels();
     const auto width = static_cast<int>(window.DisplaySize.x * window.FramebufferScale.x);
     const auto height = static_cast<int>(window.DisplaySize.y * window.FramebufferScale.y);
     if (available() && width > 0 && height > 0) {
+        clear_errors();
         if (restart_) start_over(width, height);
         // Painting a picture made for another window size would put its pixels elsewhere.
         if (pending_count_ > 0 && width == width_ && height == height_) {
-            const PixelRect reach = pending_reach(window);
-            if (reach.x1 > reach.x0 && reach.y1 > reach.y0) paint_pending(window, reach);
+            if (way_ == PictureWay::Framebuffer) {
+                paint_in_framebuffer(window);
+            } else {
+                const PixelRect reach = pending_reach(window);
+                if (reach.x1 > reach.x0 && reach.y1 > reach.y0) {
+                    paint_in_back_buffer(window, reach);
+                }
+            }
+        }
+        if (!no_errors()) {
+            way_ = PictureWay::None;
+            ok = false;
         }
     }
     restart_ = false;
     for (std::size_t i = 0; i < pending_count_; ++i) pending_[i]->_ResetForNewFrame();
     pending_count_ = 0;
+    return ok;
 }
 
-// The picture begins as the background everywhere: cleared in the window, copied from there.
+bool GlPanelImage::upload_pixels() {
+    if (!pixels_stale_ || pixels_texture_ == 0) return true;
+    pixels_stale_ = false;
+    if (!pixels_ || pixels_->empty()) return true;
+    clear_errors();
+    GLint alignment = 4;
+    GLint row_length = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    with_texture(pixels_texture_, [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels_->width, pixels_->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels_->pixels.data());
+    });
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+    if (no_errors()) return true;
+    // Too large for a texture, or no memory left for one: not shown from now on.
+    glDeleteTextures(1, &pixels_texture_);
+    pixels_texture_ = 0;
+    return false;
+}
+
+// The picture begins as the background everywhere.
 void GlPanelImage::start_over(int width, int height) {
-    if (width != width_ || height != height_) define_texture(texture_, width, height);
+    if (width != width_ || height != height_) {
+        define_texture(texture_, width, height, way_);
+        if (way_ == PictureWay::Framebuffer && !framebuffer_->attach_texture(texture_)) {
+            way_ = PictureWay::BackBufferCopy;
+            define_texture(texture_, width, height, way_);
+        }
+    }
     width_ = width;
     height_ = height;
+    if (way_ == PictureWay::Framebuffer) {
+        start_over_in_framebuffer();
+    } else {
+        start_over_in_back_buffer();
+    }
+}
+
+namespace {
+
+// Clears the framebuffer bound to `background`, everywhere.
+void clear_to(ImU32 background) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(background_);
+    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(background);
     glClearColor(c.x, c.y, c.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+void GlPanelImage::start_over_in_framebuffer() {
+    framebuffer_->enter();
+    clear_to(background_);
+    framebuffer_->leave();
+}
+
+// Cleared in the window, copied from there.
+void GlPanelImage::start_over_in_back_buffer() {
+    clear_to(background_);
     with_texture(texture_,
-                 [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height); });
+                 [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_); });
 }
 
 // The window pixels the pending commands can reach: their clip rectangles as the renderer turns
@@ -126,9 +307,16 @@ GlPanelImage::PixelRect GlPanelImage::pending_reach(const ImDrawData& window) co
             std::min(reach.y1, height_)};
 }
 
+// The lists are drawn over the picture exactly as the window draws itself.
+void GlPanelImage::paint_in_framebuffer(const ImDrawData& window) {
+    framebuffer_->enter();
+    render_pending(window, nullptr);
+    framebuffer_->leave();
+}
+
 // The picture as it stands goes back into the window over the pixels reached, the lists are
 // drawn over it exactly as the window draws itself, and those pixels return to the picture.
-void GlPanelImage::paint_pending(const ImDrawData& window, const PixelRect& reach) {
+void GlPanelImage::paint_in_back_buffer(const ImDrawData& window, const PixelRect& reach) {
     ImDrawList shown(ImGui::GetDrawListSharedData());
     shown._ResetForNewFrame();
     const ImVec2 k = window.FramebufferScale;
@@ -143,15 +331,22 @@ void GlPanelImage::paint_pending(const ImDrawData& window, const PixelRect& reac
         ImVec2(window.DisplayPos.x + bottom_right.x / k.x,
                window.DisplayPos.y + bottom_right.y / k.y),
         picture_uv(top_left, size), picture_uv(bottom_right, size));
+    render_pending(window, &shown);
+    with_texture(texture_, [&] {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, reach.x0, reach.y0, reach.x0, reach.y0,
+                            reach.x1 - reach.x0, reach.y1 - reach.y0);
+    });
+}
 
-    std::vector<ImDrawList*> lists{&shown};
+// Draws `under` (when given), then the pending lists, with the window's transform.
+void GlPanelImage::render_pending(const ImDrawData& window, ImDrawList* under) {
+    std::vector<ImDrawList*> lists;
+    if (under != nullptr) lists.push_back(under);
+    for (std::size_t i = 0; i < pending_count_; ++i) lists.push_back(pending_[i].get());
     ImDrawData data;
-    data.TotalVtxCount = shown.VtxBuffer.Size;
-    data.TotalIdxCount = shown.IdxBuffer.Size;
-    for (std::size_t i = 0; i < pending_count_; ++i) {
-        lists.push_back(pending_[i].get());
-        data.TotalVtxCount += pending_[i]->VtxBuffer.Size;
-        data.TotalIdxCount += pending_[i]->IdxBuffer.Size;
+    for (const ImDrawList* list : lists) {
+        data.TotalVtxCount += list->VtxBuffer.Size;
+        data.TotalIdxCount += list->IdxBuffer.Size;
     }
     data.Valid = true;
     data.CmdLists = lists.data();
@@ -160,10 +355,6 @@ void GlPanelImage::paint_pending(const ImDrawData& window, const PixelRect& reac
     data.DisplaySize = window.DisplaySize;
     data.FramebufferScale = window.FramebufferScale;
     ImGui_ImplOpenGL3_RenderDrawData(&data);
-    with_texture(texture_, [&] {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, reach.x0, reach.y0, reach.x0, reach.y0,
-                            reach.x1 - reach.x0, reach.y1 - reach.y0);
-    });
 }
 
 }  // namespace tarvok::gui

@@ -10,7 +10,6 @@
 #include <cfloat>
 
 #include "shell/draw_fingerprint.hpp"
-#include "shell/gl_panel_image.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -95,7 +94,11 @@ double display_period(GLFWwindow* window) {
     GLFWmonitor* monitor = glfwGetWindowMonitor(window);
     if (monitor == nullptr) monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    const int hertz = mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60;
+    // Windows reports 0 or 1 for "the hardware's default", and a virtual display may report
+    // anything: below a rate any display shows, assume the common one.
+    constexpr int LOWEST = 24;
+    constexpr int COMMON = 60;
+    const int hertz = mode != nullptr && mode->refreshRate >= LOWEST ? mode->refreshRate : COMMON;
     return 1.0 / hertz;
 }
 
@@ -115,11 +118,6 @@ std::optional<double> cursor_blink_due() {
     return seconds_until_cursor_blinks(g.InputTextState.CursorAnim);
 }
 
-// Counts an event for the window's shell.
-void noted(GLFWwindow* window) {
-    ++*static_cast<std::uint64_t*>(glfwGetWindowUserPointer(window));
-}
-
 // Waits for events for at most `seconds`; not at all for a moment too short to sleep through.
 void wait_events_for(double seconds) {
     constexpr double SHORTEST = 0.001;
@@ -134,11 +132,9 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
     shell->window_ = gl.window;
-    const float units = display_scale(gl.window).window_units_per_point;
-    glfwSetWindowSizeLimits(gl.window,
-                            static_cast<int>(static_cast<float>(options.min_width) * units),
-                            static_cast<int>(static_cast<float>(options.min_height) * units),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    shell->minimum_points_ = {static_cast<float>(options.min_width),
+                              static_cast<float>(options.min_height)};
+    shell->keep_minimum_size(display_scale(gl.window).window_units_per_point);
     glfwMakeContextCurrent(gl.window);
     glfwSwapInterval(options.vsync ? 1 : 0);
     shell->display_period_ = display_period(gl.window);
@@ -152,7 +148,7 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     shell->gl_backend_ = ImGui_ImplOpenGL3_Init(gl.glsl_version);
     if (!shell->gl_backend_) return ShellError{"no usable OpenGL renderer"};
     shell->glyphs_ = std::make_unique<GlyphAtlas>();
-    shell->treemap_image_ = std::make_unique<GlPanelImage>();
+    shell->treemap_image_ = std::make_unique<GlPanelImage>(options.treemap_picture);
     return shell;
 }
 
@@ -170,14 +166,35 @@ bool Shell::closing() const {
     return glfwWindowShouldClose(window_) != 0;
 }
 
-PanelImage& Shell::treemap_image() {
+GlPanelImage& Shell::treemap_image() {
     return *treemap_image_;
+}
+
+// The window system counts the minimum size in its own units, which a move to a monitor of
+// another scale changes (on Windows; a Wayland compositor's units are points already).
+void Shell::keep_minimum_size(float window_units_per_point) {
+    if (window_units_per_point == minimum_units_per_point_) return;
+    minimum_units_per_point_ = window_units_per_point;
+    glfwSetWindowSizeLimits(window_, static_cast<int>(minimum_points_.x * window_units_per_point),
+                            static_cast<int>(minimum_points_.y * window_units_per_point),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
+Shell::Input& Shell::input_of(GLFWwindow* window) {
+    return *static_cast<Input*>(glfwGetWindowUserPointer(window));
+}
+
+void Shell::noted(GLFWwindow* window) {
+    ++input_of(window).events;
 }
 
 // Every kind of event the window receives counts: whatever it is, a frame follows it.
 void Shell::watch_events() {
-    glfwSetWindowUserPointer(window_, &events_);
-    glfwSetKeyCallback(window_, [](GLFWwindow* w, int, int, int, int) { noted(w); });
+    glfwSetWindowUserPointer(window_, &input_);
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+        noted(w);
+        if (action == GLFW_PRESS) input_of(w).taps.pressed(key, mods);
+    });
     glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { noted(w); });
     glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { noted(w); });
     glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
@@ -194,20 +211,26 @@ void Shell::watch_events() {
 }
 
 void Shell::frame(WindowContent& content) {
+    input_.taps.release(ImGui::GetIO());
     glfwPollEvents();
     frame_started_ = glfwGetTime();
-    const bool event = events_ != events_drawn_;
-    events_drawn_ = events_;
+    const bool event = input_.events != events_drawn_;
+    events_drawn_ = input_.events;
+    // A move to a monitor of another scale arrives as an event: the first frame after it lays
+    // out for the new scale, with text rasterised anew at it.
     const DisplayScale scale = display_scale(window_);
+    keep_minimum_size(scale.window_units_per_point);
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    input_.taps.hold(ImGui::GetIO());
     use_points(ImGui::GetIO(), scale);
     ImGui::NewFrame();
     content.update();
     ImGui::Render();
     ImDrawData& window = *ImGui::GetDrawData();
-    treemap_image_->render(window);
+    // A picture that failed is drawn another way from the next frame on, which must come.
+    const bool image_failed = !treemap_image_->render(window);
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
@@ -217,30 +240,36 @@ void Shell::frame(WindowContent& content) {
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
     ++frames_drawn_;
-    pacer_.drawn({event, content.changing() || glyphs_->needs_rebuild(), input_held(ImGui::GetIO()),
+    const bool changing = content.changing() || glyphs_->needs_rebuild() || image_failed;
+    pacer_.drawn({event, changing, input_held(ImGui::GetIO()) || input_.taps.waiting(),
                   draw_fingerprint(window), cursor_blink_due()});
 }
 
+// A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop
+// for messages of its own (wine does, every 0.4 s, under a resting pointer): those draw nothing.
 void Shell::wait_for_next_frame(Clock::time_point until) {
-    const double left = until == Clock::time_point::max()
-                            ? DBL_MAX
-                            : std::chrono::duration<double>(until - Clock::now()).count();
-    if (left <= 0.0) return;
     const FrameWait wait = pacer_.next();
-    switch (wait.kind) {
-        case FrameWait::Kind::None:
-            wait_events_for(std::min(frame_started_ + display_period_ - glfwGetTime(), left));
-            break;
-        case FrameWait::Kind::Timeout:
-            wait_events_for(std::min(wait.seconds, left));
-            break;
-        case FrameWait::Kind::ForInput:
-            if (left == DBL_MAX) {
-                glfwWaitEvents();
-            } else {
-                wait_events_for(left);
-            }
-            break;
+    const double now = glfwGetTime();
+    const double until_seconds =
+        until == Clock::time_point::max()
+            ? DBL_MAX
+            : now + std::chrono::duration<double>(until - Clock::now()).count();
+    if (wait.kind == FrameWait::Kind::None) {
+        // At most one frame per refresh of the display: more would never be seen.
+        wait_events_for(std::min(frame_started_ + display_period_, until_seconds) - now);
+        return;
+    }
+    const double due = std::min(
+        wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX, until_seconds);
+    const std::uint64_t events = input_.events;
+    while (input_.events == events && !closing()) {
+        if (due == DBL_MAX) {
+            glfwWaitEvents();
+            continue;
+        }
+        const double left = due - glfwGetTime();
+        if (left <= 0.0) return;
+        glfwWaitEventsTimeout(left);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
+#include "shell/key_taps.hpp"
+#include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
@@ -26,13 +28,13 @@ struct WindowOptions {
     int min_width = 400;
     int min_height = 300;
     bool vsync = true;  // off: frames follow each other as fast as they are drawn
+    // The best way the treemap's picture may be painted; the context may offer less.
+    PictureWay treemap_picture = PictureWay::Framebuffer;
 };
 
 struct ShellError {
     std::string description;
 };
-
-class GlPanelImage;
 
 // The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
 // draws only while something on it can change: while the content says it is changing, and after
@@ -49,7 +51,7 @@ public:
     [[nodiscard]] bool closing() const;
     [[nodiscard]] GlyphAtlas& glyphs() { return *glyphs_; }
     // The picture the treemap keeps between frames.
-    [[nodiscard]] PanelImage& treemap_image();
+    [[nodiscard]] GlPanelImage& treemap_image();
 
     // One frame: input, the atlas refreshed when the application noted characters it lacks,
     // the content's update, the kept pictures, the window drawn and shown.
@@ -73,6 +75,7 @@ public:
 private:
     Shell() = default;
     void watch_events();
+    void keep_minimum_size(float window_units_per_point);
 
     GLFWwindow* window_ = nullptr;
     bool glfw_backend_ = false;
@@ -80,11 +83,21 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    std::uint64_t events_ = 0;        // window events and input, counted as they arrive
-    std::uint64_t events_drawn_ = 0;  // of which the last frame saw
+    // Window events and input, counted as they arrive, and the keys pressed among them.
+    struct Input {
+        std::uint64_t events = 0;
+        KeyTaps taps;
+    };
+    static Input& input_of(GLFWwindow* window);
+    // Counts an event for the window's shell.
+    static void noted(GLFWwindow* window);
+    Input input_;
+    std::uint64_t events_drawn_ = 0;  // of the events, those the last frame saw
     std::uint64_t frames_drawn_ = 0;
     double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
     double display_period_ = 1.0 / 60.0;
+    ImVec2 minimum_points_;                 // the smallest the window may be, in points
+    float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
 };
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and

@@ -13,13 +13,13 @@ struct LayoutJob::Shared {
     std::optional<TreemapGeometry> geometry;
 };
 
-bool LayoutJob::start(const ChildList& children, const ImRect& area) {
+bool LayoutJob::start(const ChildList& children, const ImRect& area, ImVec2 scale) {
     if (running()) return false;
     auto shared = std::make_shared<Shared>();
     try {
         // The copy shares the list's storage: the thread reads the very children shown.
-        std::thread([shared, list = children, area] {
-            TreemapGeometry geometry = lay_out_treemap(as_span(list), area);
+        std::thread([shared, list = children, area, scale] {
+            TreemapGeometry geometry = lay_out_treemap(as_span(list), area, scale);
             std::lock_guard lock(shared->mutex);
             shared->geometry = std::move(geometry);
             shared->done = true;
@@ -30,6 +30,7 @@ bool LayoutJob::start(const ChildList& children, const ImRect& area) {
     shared_ = std::move(shared);
     list_ = children.watch();
     area_ = area;
+    scale_ = scale;
     return true;
 }
 
@@ -45,9 +46,10 @@ std::optional<TreemapGeometry> LayoutJob::take() {
     return std::exchange(shared_->geometry, std::nullopt);
 }
 
-bool LayoutJob::made_for(const ChildList& children, const ImRect& area) const {
+bool LayoutJob::made_for(const ChildList& children, const ImRect& area, ImVec2 scale) const {
     return shared_ && list_.watches(children) && area_.Min.x == area.Min.x &&
-           area_.Min.y == area.Min.y && area_.Max.x == area.Max.x && area_.Max.y == area.Max.y;
+           area_.Min.y == area.Min.y && area_.Max.x == area.Max.x && area_.Max.y == area.Max.y &&
+           scale_.x == scale.x && scale_.y == scale.y;
 }
 
 }  // namespace tarvok::gui

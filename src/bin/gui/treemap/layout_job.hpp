@@ -15,17 +15,17 @@ namespace tarvok::gui {
 // entries never holds up a frame. The thread keeps the children list alive while it reads it.
 class LayoutJob {
 public:
-    // Starts laying out `children` in `area`. False while an earlier layout is still running or
-    // when no thread can be started.
-    bool start(const ChildList& children, const ImRect& area);
+    // Starts laying out `children` in `area`, the crowd painted for `scale` pixels per point.
+    // False while an earlier layout is still running or when no thread can be started.
+    bool start(const ChildList& children, const ImRect& area, ImVec2 scale);
 
     [[nodiscard]] bool running() const;
 
     // The geometry of the layout last started, once it is done (and only once).
     std::optional<TreemapGeometry> take();
 
-    // Whether the layout last started was of `children` in `area`.
-    [[nodiscard]] bool made_for(const ChildList& children, const ImRect& area) const;
+    // Whether the layout last started was of `children` in `area` at `scale`.
+    [[nodiscard]] bool made_for(const ChildList& children, const ImRect& area, ImVec2 scale) const;
 
 private:
     struct Shared;
@@ -33,6 +33,7 @@ private:
     std::shared_ptr<Shared> shared_;
     ChildList::Watch list_;
     ImRect area_;
+    ImVec2 scale_;
 };
 
 }  // namespace tarvok::gui

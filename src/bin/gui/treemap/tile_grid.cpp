@@ -67,7 +67,7 @@ std::optional<std::size_t> TileGrid::topmost_at(ImVec2 point,
 }
 
 std::vector<std::uint32_t> TileGrid::near(const ImRect& region, float margin,
-                                          const std::vector<ImRect>& rects) const {
+                                          const std::vector<ImRect>& rects, std::size_t end) const {
     std::vector<std::uint32_t> found;
     if (columns_ == 0) return found;
     ImRect wide = region;
@@ -76,7 +76,7 @@ std::vector<std::uint32_t> TileGrid::near(const ImRect& region, float margin,
     for (int y = s.y0; y <= s.y1; ++y) {
         for (int x = s.x0; x <= s.x1; ++x) {
             const auto c = static_cast<std::size_t>(y * columns_ + x);
-            for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
+            for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1] && tiles_[k] < end; ++k) {
                 if (touches(rects[tiles_[k]], wide)) found.push_back(tiles_[k]);
             }
         }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace tarvok::gui {
 
 // Finds the tile under a point without scanning every tile: each cell of a coarse grid lists
-// the tiles that overlap it, in drawing order.
+// the tiles that overlap it, in drawing order (ascending positions).
 class TileGrid {
 public:
     TileGrid() = default;
@@ -20,9 +21,11 @@ public:
     [[nodiscard]] std::optional<std::size_t> topmost_at(ImVec2 point,
                                                         const std::vector<ImRect>& rects) const;
 
-    // Positions (in `rects`, ascending) of the rectangles that come within `margin` of `region`.
+    // Positions (in `rects`, ascending) below `end` of the rectangles that come within `margin`
+    // of `region`.
     [[nodiscard]] std::vector<std::uint32_t> near(const ImRect& region, float margin,
-                                                  const std::vector<ImRect>& rects) const;
+                                                  const std::vector<ImRect>& rects,
+                                                  std::size_t end = SIZE_MAX) const;
 
 private:
     struct CellSpan {

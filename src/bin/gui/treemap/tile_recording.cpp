@@ -23,6 +23,7 @@ void TileRecording::clear() {
     chunks_.clear();
     tile_vertex_.clear();
     tile_index_.clear();
+    recorded_ = 0;
     recorded_vertices_ = 0;
     recorded_indices_ = 0;
     open_ = false;
@@ -38,14 +39,14 @@ void TileRecording::open_chunk(const TileBrush& brush) {
     brush.start(*scratch_);
     // The recording is copied in at any vertex base, or re-based when copied.
     scratch_->Flags &= ~ImDrawListFlags_AllowVtxOffset;
-    chunks_.emplace_back().first_tile = recorded();
+    chunks_.emplace_back().first_tile = tile_vertex_.size();
     open_ = true;
 }
 
 // The chunk takes the scratch list's buffers over instead of copying them.
 void TileRecording::close_chunk() {
     Chunk& chunk = chunks_.back();
-    chunk.end_tile = recorded();
+    chunk.end_tile = tile_vertex_.size();
     chunk.vertices.swap(scratch_->VtxBuffer);
     chunk.indices.swap(scratch_->IdxBuffer);
     recorded_vertices_ += static_cast<std::size_t>(chunk.vertices.Size);
@@ -54,11 +55,13 @@ void TileRecording::close_chunk() {
 }
 
 void TileRecording::record(const TileBrush& brush, std::size_t end) {
-    if (recorded() >= end) return;
-    tile_vertex_.reserve(brush.size());
-    tile_index_.reserve(brush.size());
+    end = std::min(end, brush.size());
+    if (recorded_ >= end) return;
+    const std::size_t crowd = brush.crowd();
+    tile_vertex_.reserve(crowd);
+    tile_index_.reserve(crowd);
     if (!open_) open_chunk(brush);
-    for (std::size_t i = recorded(); i < end; ++i) {
+    for (std::size_t i = tile_vertex_.size(); i < std::min(end, crowd); ++i) {
         if (scratch_->_VtxCurrentIdx > CHUNK_VERTEX_LIMIT) {
             close_chunk();
             open_chunk(brush);
@@ -67,14 +70,15 @@ void TileRecording::record(const TileBrush& brush, std::size_t end) {
         tile_index_.push_back(static_cast<std::uint32_t>(scratch_->IdxBuffer.Size));
         brush.paint(*scratch_, i, false);
     }
-    if (end == brush.size()) {
+    recorded_ = end > crowd ? brush.size() : end;
+    if (recorded_ == brush.size()) {
         close_chunk();
         spare_.clear();
     }
 }
 
 void TileRecording::draw(ImDrawList& dl, const TileBrush& brush, std::size_t selected) const {
-    const std::size_t count = recorded();
+    const std::size_t count = tile_vertex_.size();
     if (SHORT_INDICES && (dl.Flags & ImDrawListFlags_AllowVtxOffset) == 0) {
         // Without vertex offsets the recording cannot be spliced in; paint tile by tile. The
         // whole panel then shares 16-bit indices: the smallest tiles, last in order, give way.
@@ -83,16 +87,18 @@ void TileRecording::draw(ImDrawList& dl, const TileBrush& brush, std::size_t sel
             brush.paint(dl, i, i == selected);
         }
         if (selected >= i && selected < count) brush.paint(dl, selected, true);
-        return;
+    } else {
+        // One allocation up front instead of a chain of doublings on the first frame.
+        dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(recorded_vertices_) + 1024);
+        dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(recorded_indices_) + 4096);
+        copy_tiles(dl, 0, std::min(selected, count));
+        if (selected < count) {
+            brush.paint(dl, selected, true);
+            copy_tiles(dl, selected + 1, count);
+        }
     }
-    // One allocation up front instead of a chain of doublings on the first frame.
-    dl.VtxBuffer.reserve(dl.VtxBuffer.Size + static_cast<int>(recorded_vertices_) + 1024);
-    dl.IdxBuffer.reserve(dl.IdxBuffer.Size + static_cast<int>(recorded_indices_) + 4096);
-    copy_tiles(dl, 0, std::min(selected, count));
-    if (selected < count) {
-        brush.paint(dl, selected, true);
-        copy_tiles(dl, selected + 1, count);
-    }
+    brush.paint_crowd(dl);
+    brush.paint_crowd_selection(dl, selected);
 }
 
 void TileRecording::copy_tiles(ImDrawList& dl, std::size_t first, std::size_t end) const {

@@ -14,16 +14,18 @@
 namespace tarvok::gui {
 
 // The draw commands of a directory's tiles, recorded once and copied into the window's draw
-// list every frame: drawing without a kept picture, as a renderer without framebuffer objects
-// must. Tiles are recorded in order, a run at a time; the selected one is painted in its place.
+// list every frame: drawing without a kept picture, as a renderer that cannot keep one must.
+// Tiles before the crowd are recorded in order, a run at a time, and the crowd at once; drawn,
+// they are what TileBrush::paint_all paints, the selected tile painted in its place.
 class TileRecording {
 public:
     // Forgets every tile recorded, keeping the memory for the next recording.
     void clear();
 
-    // Records tiles from the first not yet recorded up to `end`.
+    // Records tiles from the first not yet recorded up to `end`; past the start of the crowd,
+    // the whole crowd.
     void record(const TileBrush& brush, std::size_t end);
-    [[nodiscard]] std::size_t recorded() const { return tile_vertex_.size(); }
+    [[nodiscard]] std::size_t recorded() const { return recorded_; }
 
     // Draws every tile in order into `dl`, the one at `selected` with the selection border.
     // `dl` must hold the clip rectangle and texture the tiles were recorded with.
@@ -50,6 +52,7 @@ private:
     // Where each tile's vertices and indices begin within its chunk.
     std::vector<std::uint32_t> tile_vertex_;
     std::vector<std::uint32_t> tile_index_;
+    std::size_t recorded_ = 0;  // tiles, the crowd's included once it is reached
     std::size_t recorded_vertices_ = 0;
     std::size_t recorded_indices_ = 0;
 };

@@ -97,6 +97,10 @@ std::string fit_label(std::string_view name, float available, const MeasureText&
     return label;
 }
 
+void paint_selection_border(ImDrawList& dl, const ImRect& rect) {
+    inner_border(dl, rect, SELECTED_BORDER_COLOR, SELECTED_BORDER);
+}
+
 bool has_label_room(const ImRect& rect) {
     return rect.GetWidth() > LABEL_MIN_WIDTH && rect.GetHeight() > LABEL_MIN_HEIGHT;
 }
@@ -109,7 +113,7 @@ void paint_tile(const TilePainter& painter, const ImRect& rect, ImU32 fill, bool
         dl.AddRectFilled(rect.Min, rect.Max, fill);
     }
     if (selected) {
-        inner_border(dl, rect, SELECTED_BORDER_COLOR, SELECTED_BORDER);
+        paint_selection_border(dl, rect);
     } else {
         inner_border(dl, rect, NORMAL_BORDER_COLOR, NORMAL_BORDER);
     }

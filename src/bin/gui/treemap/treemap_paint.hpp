@@ -50,4 +50,7 @@ struct TilePainter {
 void paint_tile(const TilePainter& painter, const ImRect& rect, ImU32 fill, bool selected,
                 std::string_view name);
 
+// The selection border alone, as paint_tile draws it.
+void paint_selection_border(ImDrawList& dl, const ImRect& rect);
+
 }  // namespace tarvok::gui

@@ -32,10 +32,6 @@ ImVec4 renderer_clip(ImVec2 min, ImVec2 max, ImVec2 scale) {
             (max.y - 0.25f) / scale.y};
 }
 
-bool touches(const ImRect& a, const ImRect& b) {
-    return a.Min.x <= b.Max.x && b.Min.x <= a.Max.x && a.Min.y <= b.Max.y && b.Min.y <= a.Max.y;
-}
-
 }  // namespace
 
 ImDrawList& TreemapPicture::list(const TileBrush& brush) {
@@ -53,9 +49,15 @@ void TreemapPicture::restart(PanelImage& image, const TileBrush& brush) {
 }
 
 void TreemapPicture::paint(const TileBrush& brush, std::size_t end) {
+    end = std::min(end, brush.size());
     if (painted_ >= end) return;
     ImDrawList& l = list(brush);
-    for (std::size_t i = painted_; i < end; ++i) brush.paint(l, i, false);
+    const std::size_t crowd = brush.crowd();
+    for (std::size_t i = painted_; i < std::min(end, crowd); ++i) brush.paint(l, i, false);
+    if (end > crowd) {
+        brush.paint_crowd(l);
+        end = brush.size();
+    }
     painted_ = end;
 }
 
@@ -77,22 +79,19 @@ void TreemapPicture::select(const TileBrush& brush, std::size_t selected) {
     const std::optional<std::size_t> wanted =
         selected < brush.size() ? std::optional(selected) : std::nullopt;
     if (wanted == selected_) return;
+    // Each region is painted as the whole picture would be with the new selection, so where
+    // the two overlap it does not matter which comes last.
     ImDrawList& l = list(brush);
-    if (selected_ && wanted && touches(reach(brush, *selected_), reach(brush, *wanted))) {
-        ImRect both = reach(brush, *selected_);
-        both.Add(reach(brush, *wanted));
-        repaint(l, brush, both, wanted);
-    } else {
-        if (selected_) repaint(l, brush, reach(brush, *selected_), std::nullopt);
-        if (wanted) repaint(l, brush, reach(brush, *wanted), wanted);
-    }
+    if (selected_) repaint(l, brush, reach(brush, *selected_), selected);
+    if (wanted) repaint(l, brush, reach(brush, *wanted), selected);
     selected_ = wanted;
 }
 
-// Paints `region` again as drawing every tile from the background up would: the background,
-// then in order every tile that reaches into it, all cut to the region.
+// Paints `region` again as painting everything from the background up would: the background,
+// then in order every tile before the crowd that reaches into it, then the crowd, all cut to the
+// region.
 void TreemapPicture::repaint(ImDrawList& list, const TileBrush& brush, const ImRect& region,
-                             std::optional<std::size_t> selected) const {
+                             std::size_t selected) const {
     // The region in whole pixels of the picture. Pixels beyond the area are painted too, and
     // never shown.
     const PaintSetting& s = brush.setting();
@@ -110,9 +109,12 @@ void TreemapPicture::repaint(ImDrawList& list, const TileBrush& brush, const ImR
     cover.Expand(px);
     list.AddRectFilled(cover.Min, cover.Max, s.background);
     const TreemapGeometry& g = brush.geometry();
-    for (const std::uint32_t t : g.grid.near(cut, NORMAL_REACH + std::max(px.x, px.y), g.rects)) {
+    const float margin = NORMAL_REACH + std::max(px.x, px.y);
+    for (const std::uint32_t t : g.grid.near(cut, margin, g.rects, brush.crowd())) {
         brush.paint(list, t, selected == t);
     }
+    brush.paint_crowd(list);
+    brush.paint_crowd_selection(list, selected);
     // The tiles were laid out in the area's clip rectangle, as on the window; only the
     // renderer's cut is the region's.
     for (int i = first; i < list.CmdBuffer.Size; ++i) {

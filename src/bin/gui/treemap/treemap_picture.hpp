@@ -12,17 +12,18 @@
 
 namespace tarvok::gui {
 
-// A directory's tiles painted once into a PanelImage, a run at a time, and then only shown.
-// The selected tile is painted into the picture too: when the selection moves, the pixels that
-// the old and the new selected tile can reach are painted again from the background up, with
-// every tile that reaches them, in order, so each pixel ends up as drawing all tiles would
-// leave it.
+// A directory's tiles painted once into a PanelImage, a run at a time (the crowd at once), and
+// then only shown. The selected tile is painted into the picture too: when the selection moves,
+// the pixels that the old and the new selected tile can reach are painted again from the
+// background up, as TileBrush::paint_all paints them, cut to those pixels, so each pixel ends
+// up as painting everything would leave it.
 class TreemapPicture {
 public:
     // Starts a new picture: nothing painted, nothing selected.
     void restart(PanelImage& image, const TileBrush& brush);
 
-    // Paints tiles from the first not yet painted up to `end`.
+    // Paints tiles from the first not yet painted up to `end`; past the start of the crowd, the
+    // whole crowd.
     void paint(const TileBrush& brush, std::size_t end);
     [[nodiscard]] std::size_t painted() const { return painted_; }
 
@@ -38,7 +39,7 @@ public:
 
 private:
     void repaint(ImDrawList& list, const TileBrush& brush, const ImRect& region,
-                 std::optional<std::size_t> selected) const;
+                 std::size_t selected) const;
     [[nodiscard]] ImRect reach(const TileBrush& brush, std::size_t tile) const;
     ImDrawList& list(const TileBrush& brush);
 

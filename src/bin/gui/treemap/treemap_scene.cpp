@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace tarvok::gui {
 namespace {
@@ -21,6 +22,10 @@ constexpr std::size_t MOST_TILES = std::size_t{1} << 18;
 
 bool same(const ImRect& a, const ImRect& b) {
     return a.Min.x == b.Min.x && a.Min.y == b.Min.y && a.Max.x == b.Max.x && a.Max.y == b.Max.y;
+}
+
+bool same(ImVec2 a, ImVec2 b) {
+    return a.x == b.x && a.y == b.y;
 }
 
 // A picture is painted through the window's renderer in lists of any length, which 16-bit
@@ -69,10 +74,13 @@ void TreemapScene::adopt(TreemapGeometry geometry, const ChildList& children) {
     target_ = Target::None;  // whatever was painted is of other tiles
 }
 
-// True once the geometry is that of `children` in `area`.
-bool TreemapScene::lay_out(const ChildList& children, const ImRect& area) {
-    if (laid_out_ && list_.watches(children) && same(geometry_.area, area)) return true;
-    if (job_.made_for(children, area)) {
+// True once the geometry is that of `children` in `area`, its crowd painted for `scale`.
+bool TreemapScene::lay_out(const ChildList& children, const ImRect& area, ImVec2 scale) {
+    if (laid_out_ && list_.watches(children) && same(geometry_.area, area) &&
+        same(geometry_.scale, scale)) {
+        return true;
+    }
+    if (job_.made_for(children, area, scale)) {
         if (auto geometry = job_.take()) {
             adopt(std::move(*geometry), children);
             return true;
@@ -81,9 +89,9 @@ bool TreemapScene::lay_out(const ChildList& children, const ImRect& area) {
     // A large directory is laid out beside the frames, one layout at a time: one of something
     // no longer shown runs to its end first. Without a thread it is laid out here after all.
     const bool beside =
-        children.size() > LAID_OUT_AT_ONCE && (job_.running() || job_.start(children, area));
+        children.size() > LAID_OUT_AT_ONCE && (job_.running() || job_.start(children, area, scale));
     if (!beside) {
-        adopt(lay_out_treemap(as_span(children), area), children);
+        adopt(lay_out_treemap(as_span(children), area, scale), children);
         return true;
     }
     geometry_ = TreemapGeometry{};
@@ -99,18 +107,33 @@ void TreemapScene::follow_frame_time(float seconds) {
     }
 }
 
+void TreemapScene::hold_click(const AreaClick& click) {
+    held_click_ = click;
+    held_for_ = asked_;
+}
+
+std::optional<AreaClick> TreemapScene::take_click() {
+    if (!laid_out_) return std::nullopt;
+    return std::exchange(held_click_, std::nullopt);
+}
+
 void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect& area,
                         const PaintSetting& setting, std::size_t selected_child,
                         PanelImage* image) {
     shown_ = false;
     drawn_in_frame_ = ImGui::GetFrameCount();
-    if (!lay_out(children, area)) return;
+    if (!asked_.watches(children)) asked_ = children.watch();
+    if (held_click_ && !held_for_.watches(children)) held_click_.reset();
+    if (!lay_out(children, area, setting.framebuffer_scale)) return;
     const std::size_t count = geometry_.tiles.size();
     if (count == 0) {
         shown_ = true;
         return;
     }
     const bool picture = image != nullptr && image->available() && can_keep_picture(setting);
+    if (image != nullptr && setting.crowd_texture != nullptr) {
+        image->set_pixels(geometry_.crowd_pixels);
+    }
     const TileBrush brush(geometry_, children, setting);
     start_painting(picture ? Target::Picture : Target::Recording, brush, image);
     // A directory small enough to be laid out within the frame is painted within it too, so that

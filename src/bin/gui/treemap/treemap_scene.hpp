@@ -25,18 +25,31 @@ struct PaintBudget {
     double milliseconds = 6.0;
 };
 
+// A click on the treemap's area: where the pointer was (window points), and whether it was the
+// second press of a double click.
+struct AreaClick {
+    ImVec2 at;
+    bool double_click = false;
+};
+
 // The treemap of one directory in one drawing area, kept from frame to frame: its geometry and
 // its tiles, painted once into a PanelImage, or recorded once and copied into the window's draw
-// list every frame where there is no image. Large directories are laid out on a thread of their
-// own and painted over several frames; until every tile is ready nothing of them is shown.
+// list every frame where there is no picture; the crowd of tiny tiles is painted on the CPU and
+// shown by the PanelImage when there is one. Large directories are laid out on a thread of their
+// own and painted over several frames; until every tile is ready none is shown, but the tiles
+// can be pointed at and clicked as soon as they are laid out.
 class TreemapScene {
 public:
     // One frame: brings the treemap of `children` in `area` as far as the budget allows and, once
     // it is complete, draws it into `dl` (whose clip rectangle must be the area's) with tile
-    // `selected_child` selected. Uses `image` when given and available.
+    // `selected_child` selected. Uses `image` when given, for the picture when it is available
+    // and for the crowd's pixels when `setting` names its pixel texture.
     void draw(ImDrawList& dl, const ChildList& children, const ImRect& area,
               const PaintSetting& setting, std::size_t selected_child, PanelImage* image);
 
+    // Whether the last frame had the geometry of what it was asked to draw: from then on the
+    // tiles below can be found, whether or not they are shown yet.
+    [[nodiscard]] bool laid_out() const { return laid_out_; }
     // Whether the last frame drew the tiles of what it was asked to (also when there are none).
     [[nodiscard]] bool shown() const { return shown_; }
     // Whether this frame drew the treemap before it was whole: a layout or a painting is under
@@ -45,7 +58,7 @@ public:
     // The share of the tiles that is ready, from 0 to 1.
     [[nodiscard]] float progress() const;
 
-    // The geometry last shown; empty before.
+    // The geometry last laid out; empty before, and while another is laid out.
     [[nodiscard]] const std::vector<TreemapTile>& tiles() const { return geometry_.tiles; }
     [[nodiscard]] const ImRect& rect(std::size_t tile) const { return geometry_.rects[tile]; }
     [[nodiscard]] const ImRect& area() const { return geometry_.area; }
@@ -54,13 +67,19 @@ public:
         return geometry_.tile_at(point);
     }
 
+    // Keeps a click that came while the tiles were not laid out (laid_out() false) until they
+    // are: take_click then returns it, on the first frame that has them. A click kept for one
+    // directory is dropped when another is drawn; a later click replaces it.
+    void hold_click(const AreaClick& click);
+    [[nodiscard]] std::optional<AreaClick> take_click();
+
     // The tiles painted per frame at most; follows frame times from here on.
     void set_budget(const PaintBudget& budget) { budget_ = budget; }
 
 private:
     enum class Target { None, Picture, Recording };
 
-    bool lay_out(const ChildList& children, const ImRect& area);
+    bool lay_out(const ChildList& children, const ImRect& area, ImVec2 scale);
     void adopt(TreemapGeometry geometry, const ChildList& children);
     void follow_frame_time(float seconds);
     void start_painting(Target target, const TileBrush& brush, PanelImage* image);
@@ -80,6 +99,9 @@ private:
     PaintBudget budget_;
     bool shown_ = false;
     int drawn_in_frame_ = -1;  // ImGui's frame count
+    ChildList::Watch asked_;   // the children the last frame was asked to draw
+    std::optional<AreaClick> held_click_;
+    ChildList::Watch held_for_;  // the children the click fell on
 };
 
 }  // namespace tarvok::gui

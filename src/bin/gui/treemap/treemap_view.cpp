@@ -3,12 +3,16 @@
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
 #include "text/widget_probe.hpp"
+#include "text/wrapped_text.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "treemap/treemap_paint.hpp"
 
@@ -22,7 +26,7 @@ constexpr ImGuiButtonFlags AREA_FLAGS = static_cast<int>(ImGuiButtonFlags_MouseB
                                         static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
                                         static_cast<int>(ImGuiButtonFlags_PressedOnDoubleClick);
 
-PaintSetting paint_setting(const ImDrawList& dl) {
+PaintSetting paint_setting(const ImDrawList& dl, const PanelImage* image) {
     ImGui::PushFont(font(FontRole::Small));
     const float label_size = ImGui::GetFontSize();
     ImGui::PopFont();
@@ -35,14 +39,27 @@ PaintSetting paint_setting(const ImDrawList& dl) {
             dl.Flags,
             io.DisplaySize,
             io.DisplayFramebufferScale,
-            ImGui::GetColorU32(ImGuiCol_ChildBg)};
+            ImGui::GetColorU32(ImGuiCol_ChildBg),
+            image != nullptr && image->shows_pixels() ? image->pixels_texture() : nullptr};
 }
 
+// `text` in the body font, broken into rows at the area's width where it is wider, each row
+// centred, the whole centred in the area.
 void centred_message(ImDrawList& dl, const ImRect& area, const char* text) {
-    const ImVec2 size = ImGui::CalcTextSize(text);
+    ImFont& font = *ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const std::string_view all(text);
+    const std::vector<WrappedRow> rows = wrap_rows(font, size, all, area.GetWidth());
+    const ImVec2 block = wrapped_size(rows, size);
     const ImVec2 centre = area.GetCenter();
-    dl.AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), MESSAGE_TEXT_COLOR,
-               text);
+    float y = centre.y - block.y * 0.5f;
+    for (const WrappedRow& row : rows) {
+        // Rounded up as ImGui rounds a text's width, so a row on its own is placed as before.
+        const float width = std::floor(row.width + 0.95f);
+        dl.AddText(&font, size, ImVec2(centre.x - width * 0.5f, y), MESSAGE_TEXT_COLOR,
+                   all.data() + row.begin, all.data() + row.end);
+        y += size;
+    }
 }
 
 void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
@@ -51,18 +68,23 @@ void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
     centred_message(dl, area, text);
 }
 
-void apply_click(const FileNode& directory, const TreemapScene& scene, bool double_click,
-                 std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
-    // A click from the keyboard carries no pointer position and hits nothing.
+// This frame's click on the area, from the pointer; a click from the keyboard carries no pointer
+// position and hits nothing.
+std::optional<AreaClick> pointer_click(bool double_click) {
     const ImGuiIO& io = ImGui::GetIO();
     const bool from_pointer = io.MouseReleased[ImGuiMouseButton_Left] || double_click;
-    if (!from_pointer || !ImGui::IsMousePosValid()) return;
-    const auto hit = scene.tile_at(io.MousePos);
+    if (!from_pointer || !ImGui::IsMousePosValid()) return std::nullopt;
+    return AreaClick{io.MousePos, double_click};
+}
+
+void apply_click(const FileNode& directory, const TreemapScene& scene, const AreaClick& click,
+                 std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
+    const auto hit = scene.tile_at(click.at);
     if (!hit) return;
     const auto index = static_cast<std::size_t>(scene.tiles()[*hit].child_index);
     selected_index = index;
     const FileNode& child = directory.children[index];
-    if (double_click && child.is_dir) pending_navigation = child;
+    if (click.double_click && child.is_dir) pending_navigation = child;
 }
 
 void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) {
@@ -94,18 +116,27 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     const std::size_t selected = selected_index;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.PushClipRect(area.Min, area.Max, true);
-    scene.draw(dl, directory.children, area, paint_setting(dl), selected, image);
+    scene.draw(dl, directory.children, area, paint_setting(dl, image), selected, image);
     if (!scene.shown()) {
         draw_progress(dl, area, scene.progress());
     } else if (scene.tiles().empty()) {
         centred_message(dl, area, UNAVAILABLE_TEXT);
     }
     dl.PopClipRect();
-    // Tiles not on screen can be neither pointed at nor clicked.
-    if (!scene.shown() || scene.tiles().empty()) return;
+    // The tiles answer the pointer as soon as they are laid out, painted or not; a click that
+    // comes before waits for them.
+    const std::optional<AreaClick> click = clicked ? pointer_click(double_click) : std::nullopt;
+    if (!scene.laid_out()) {
+        if (click) scene.hold_click(*click);
+        return;
+    }
+    if (const auto held = scene.take_click()) {
+        apply_click(directory, scene, *held, selected_index, pending_navigation);
+    }
+    if (scene.tiles().empty()) return;
     probe_named_tiles(scene);
     show_hovered_tooltip(directory, scene);
-    if (clicked) apply_click(directory, scene, double_click, selected_index, pending_navigation);
+    if (click) apply_click(directory, scene, *click, selected_index, pending_navigation);
 }
 
 }  // namespace

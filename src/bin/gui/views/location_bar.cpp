@@ -46,7 +46,7 @@ std::string fit_location(std::string_view location_text, const ImFont& font, flo
     return std::string(location_text);
 }
 
-bool draw_location_bar(const std::string& location_text, bool can_go_up) {
+bool draw_location_bar(const std::string& location_text, bool can_go_up, KeyboardFocus& focus) {
     // The labels share the button's baseline.
     ImGui::AlignTextToFramePadding();
     plain_text("Location:");
@@ -66,7 +66,7 @@ bool draw_location_bar(const std::string& location_text, bool can_go_up) {
     colored_text(fit_location(shown, *ImGui::GetFont(), ImGui::GetFontSize(), room), ACCENT_COLOR);
     probe_region_item("location");
     ImGui::SameLine();
-    return button(label.c_str());
+    return button(label.c_str(), FocusStop::GoUp, focus);
 }
 
 }  // namespace tarvok::gui

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "views/keyboard_focus.hpp"
+
 namespace tarvok::gui {
 
 // "Go Up" button label.
@@ -16,6 +18,6 @@ std::string fit_location(std::string_view location_text, const ImFont& font, flo
 
 // "Location:", the location text in the accent colour, and "Go Up" when there is a parent to
 // return to. Returns whether Go Up was clicked.
-bool draw_location_bar(const std::string& location_text, bool can_go_up);
+bool draw_location_bar(const std::string& location_text, bool can_go_up, KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

@@ -73,14 +73,14 @@ void keep_in_view() {
 
 }  // namespace
 
-bool show_message_window(const std::string& text) {
+bool show_message_window(const std::string& text, KeyboardFocus& focus) {
     draw_shadow_layer();
     keep_in_view();
     ImGui::Begin(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     probe_region_window(TITLE);
     draw_message_text(text);
     vertical_space(10.0f);
-    const bool ok = button("OK");
+    const bool ok = button("OK", FocusStop::MessageOk, focus);
     ImGui::End();
     return ok;
 }

@@ -33,34 +33,46 @@ void panel(const char* id, ImVec2 size, Draw&& draw) {
 }  // namespace
 
 void draw_result_area(const ResultView& view, std::size_t& selected_index,
-                      NavigationRequests& requests, ResultCache& cache, PanelImage* treemap_image) {
-    if (draw_location_bar(view.location_text, view.can_go_up)) requests.go_up_requested = true;
+                      NavigationRequests& requests, ResultCache& cache, KeyboardFocus& focus,
+                      PanelImage* treemap_image) {
+    if (draw_location_bar(view.location_text, view.can_go_up, focus)) {
+        requests.go_up_requested = true;
+    }
+    if (view.can_go_up && focus.has(FocusStop::Table) && focus.keys().back) {
+        requests.go_up_requested = true;
+    }
     ImGui::Separator();
 
     // The side panels take their widths first; the details get what is left between them.
+    // Until the user sets its width, the tree panel makes room for its columns before anything
+    // is laid out in it.
+    const FileNode& directory = view.current_directory;
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float height = std::max(available.y, 1.0f);
+    const float tree_content =
+        panel_dragged(TREE_PANEL)
+            ? 0.0f
+            : tree_view_width(directory, cache.tree) + 2.0f * ImGui::GetStyle().WindowPadding.x;
     const PanelWidths widths =
         share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f), TREE_PANEL,
-                    panel_width(TREE_PANEL), STATS_PANEL, panel_width(STATS_PANEL));
+                    panel_width(TREE_PANEL), tree_content, STATS_PANEL, panel_width(STATS_PANEL));
     // A child window given no width would fill the row: the narrowest a panel gets is 1 point,
     // taken from the treemap when the window is too narrow for all three.
     const float left = std::max(widths.left, 1.0f);
     const float centre = std::max(widths.centre, 1.0f);
     const float right = std::max(widths.right - (centre - widths.centre), 1.0f);
-    const FileNode& directory = view.current_directory;
 
     panel("tree_panel", ImVec2(left, height), [&] {
-        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree);
+        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree, focus);
     });
     ImGui::SameLine(0.0f, 0.0f);
-    panel_edge(TREE_PANEL, height, 1.0f, TREE_PANEL.max_width);
+    panel_edge(TREE_PANEL, left, height, 1.0f, TREE_PANEL.max_width);
     ImGui::SameLine(0.0f, 0.0f);
     panel("details_panel", ImVec2(centre, height), [&] {
         draw_details_panel(directory, selected_index, view.scanned_root, view.skipped_count);
     });
     ImGui::SameLine(0.0f, 0.0f);
-    panel_edge(STATS_PANEL, height, -1.0f, widths.right_room);
+    panel_edge(STATS_PANEL, right, height, -1.0f, widths.right_room);
     ImGui::SameLine(0.0f, 0.0f);
     panel("stats_panel", ImVec2(right, height), [&] {
         draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap,

@@ -7,6 +7,7 @@
 #include "shell/panel_image.hpp"
 #include "tree/file_node.hpp"
 #include "views/result_cache.hpp"
+#include "views/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 
@@ -27,9 +28,10 @@ struct ResultView {
 
 // Lays out the location bar and the three panels (tree view, details, treemap) in the current
 // window's remaining region, which the caller has already reduced by the bottom bar. The treemap
-// is kept in `treemap_image` when given and available.
+// is kept in `treemap_image` when given and available. While the table has the keyboard focus,
+// Backspace or Alt+Up asks to go up as Go Up does, when Go Up is shown.
 void draw_result_area(const ResultView& view, std::size_t& selected_index,
-                      NavigationRequests& requests, ResultCache& cache,
+                      NavigationRequests& requests, ResultCache& cache, KeyboardFocus& focus,
                       PanelImage* treemap_image = nullptr);
 
 }  // namespace tarvok::gui

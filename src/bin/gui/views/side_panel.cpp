@@ -5,8 +5,10 @@
 namespace tarvok::gui {
 namespace {
 
-float& stored_width(const PanelWidth& panel) {
-    return *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID(panel.id), panel.default_width);
+constexpr float NOT_DRAGGED = -1.0f;
+
+float& dragged_width(const PanelWidth& panel) {
+    return *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID(panel.id), NOT_DRAGGED);
 }
 
 ImU32 edge_color(bool hovered, bool active) {
@@ -24,21 +26,29 @@ float fit(const PanelWidth& panel, float wanted, float room) {
 }  // namespace
 
 float panel_width(const PanelWidth& panel) {
-    return std::clamp(stored_width(panel), panel.min_width, panel.max_width);
+    const float dragged = dragged_width(panel);
+    return std::clamp(dragged == NOT_DRAGGED ? panel.default_width : dragged, panel.min_width,
+                      panel.max_width);
 }
 
-PanelWidths share_width(float room, const PanelWidth& left, float left_wanted,
+bool panel_dragged(const PanelWidth& panel) {
+    return dragged_width(panel) != NOT_DRAGGED;
+}
+
+PanelWidths share_width(float room, const PanelWidth& left, float left_wanted, float left_content,
                         const PanelWidth& right, float right_wanted) {
     const float l = fit(left, left_wanted, room);
     const float rest = std::max(room - l, 0.0f);
     // The details keep their minimum unless even the right panel's minimum does not fit beside it.
     const float right_room = std::max(rest - DETAILS_MIN_WIDTH, std::min(right.min_width, rest));
     const float r = fit(right, right_wanted, right_room);
-    return {l, r, std::max(rest - r, 0.0f), right_room};
+    const float spare = std::max(rest - r - DETAILS_MIN_WIDTH, 0.0f);
+    const float grown = std::clamp(left_content - l, 0.0f, std::min(spare, left.max_width - l));
+    return {l + grown, r, std::max(rest - r - grown, 0.0f), right_room};
 }
 
-void panel_edge(const PanelWidth& panel, float height, float growth, float room) {
-    float& width = stored_width(panel);
+void panel_edge(const PanelWidth& panel, float shown, float height, float growth, float room) {
+    float& width = dragged_width(panel);
     ImGui::PushID(panel.id);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("edge", ImVec2(PANEL_EDGE_WIDTH, std::max(height, 1.0f)));
@@ -46,7 +56,11 @@ void panel_edge(const PanelWidth& panel, float height, float growth, float room)
     const bool active = ImGui::IsItemActive();
     ImGui::PopID();
     if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (active) width = fit(panel, width + growth * ImGui::GetIO().MouseDelta.x, room);
+    // The first drag starts from the width on screen, however the panel came by it.
+    const float dx = ImGui::GetIO().MouseDelta.x;
+    if (active && dx != 0.0f) {
+        width = fit(panel, (width == NOT_DRAGGED ? shown : width) + growth * dx, room);
+    }
     const float x = top.x + PANEL_EDGE_WIDTH * 0.5f;
     ImGui::GetWindowDrawList()->AddLine(ImVec2(x, top.y), ImVec2(x, top.y + height),
                                         edge_color(hovered, active));

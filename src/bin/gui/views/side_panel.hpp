@@ -16,9 +16,12 @@ struct PanelWidth {
 // window's state storage under the panel's id.
 float panel_width(const PanelWidth& panel);
 
-// A draggable edge `height` points tall; dragging it by dx changes the panel by
-// `growth` * dx, within the panel's range and no wider than `room`.
-void panel_edge(const PanelWidth& panel, float height, float growth, float room);
+// Whether the user has dragged the panel's edge since the program started.
+bool panel_dragged(const PanelWidth& panel);
+
+// A draggable edge `height` points tall beside a panel shown `shown` points wide; dragging it by
+// dx changes the panel by `growth` * dx, within the panel's range and no wider than `room`.
+void panel_edge(const PanelWidth& panel, float shown, float height, float growth, float room);
 
 // Width of the draggable edge between two panels.
 inline constexpr float PANEL_EDGE_WIDTH = 8.0f;
@@ -28,14 +31,16 @@ inline constexpr float PANEL_EDGE_WIDTH = 8.0f;
 inline constexpr float DETAILS_MIN_WIDTH = 96.0f;
 
 // How `room` points are shared out: the left panel first, then the right one, the details
-// panel between them getting the rest. No panel reaches past the room.
+// panel between them getting the rest. No panel reaches past the room. The left panel then
+// grows towards `left_content`, what its content needs, within its range, taking only what the
+// details have beyond their minimum: the right panel keeps its width.
 struct PanelWidths {
     float left;
     float right;
     float centre;
     float right_room;  // the most the right panel may be dragged to
 };
-PanelWidths share_width(float room, const PanelWidth& left, float left_wanted,
+PanelWidths share_width(float room, const PanelWidth& left, float left_wanted, float left_content,
                         const PanelWidth& right, float right_wanted);
 
 }  // namespace tarvok::gui

@@ -68,7 +68,7 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     ImGui::PopFont();
 }
 
-void draw_failure_screen(const std::string& message, bool& reset_requested) {
+void draw_failure_screen(const std::string& message, bool& reset_requested, KeyboardFocus& focus) {
     static const std::string try_again = std::string(icon::TRY_AGAIN) + " Try Again";
     // One line, even when the error names a path with a line feed in it.
     const std::string line = std::string(icon::ERROR) + " Error: " + one_line(message);
@@ -76,7 +76,7 @@ void draw_failure_screen(const std::string& message, bool& reset_requested) {
     ImGui::TextUnformatted(line.c_str());
     ImGui::PopStyleColor();
     vertical_space(10.0f);
-    if (button(try_again.c_str())) reset_requested = true;
+    if (button(try_again.c_str(), FocusStop::TryAgain, focus)) reset_requested = true;
 }
 
 }  // namespace tarvok::gui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "walk/scan.hpp"
+#include "views/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 
@@ -20,6 +21,6 @@ std::string current_path_text(ScanProgress& progress);
 void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path);
 
 // The scan's error in red and Try Again.
-void draw_failure_screen(const std::string& message, bool& reset_requested);
+void draw_failure_screen(const std::string& message, bool& reset_requested, KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "views/keyboard_focus.hpp"
+
 namespace tarvok::gui {
 
 // What the top bar asks for during a frame.
@@ -12,7 +14,9 @@ struct TopBarRequests {
 };
 
 // Title and version on the left, the path field with Browse next to them, Start Scan at the
-// right edge (greyed out unless `start_enabled`).
-void draw_top_bar(std::string& path_input, bool start_enabled, TopBarRequests& requests);
+// right edge (greyed out unless `start_enabled`). The field is edited while it has the keyboard
+// focus: Tab into it starts an edit, Tab out of it or Enter ends it.
+void draw_top_bar(std::string& path_input, bool start_enabled, TopBarRequests& requests,
+                  KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

@@ -4,6 +4,7 @@
 #include <toolkit_internals.hpp>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/size_text.hpp"
@@ -11,6 +12,7 @@
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
 #include "text/widget_probe.hpp"
+#include "views/table_keys.hpp"
 #include "views/theme.hpp"
 
 namespace tarvok::gui {
@@ -21,9 +23,17 @@ constexpr float NAME_COLUMN_WIDTH = 300.0f;
 constexpr float NAME_MIN_WIDTH = 100.0f;
 constexpr float SIZE_COLUMN_WIDTH = 80.0f;
 constexpr float MIN_SCROLLING_HEIGHT = 200.0f;
+enum Column : int { NAME, SIZE, TYPE };
 
 constexpr ImGuiTableFlags TABLE_FLAGS = ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable |
-                                        ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit;
+                                        ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY |
+                                        ImGuiTableFlags_SizingFixedFit;
+
+// The result area asks for the columns' widths before the panel the table sits in is laid out,
+// so the table goes by an id of its own rather than one derived from that panel's.
+ImGuiID table_id() {
+    return ImHashStr("tree_table");
+}
 
 float text_width(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
@@ -32,10 +42,13 @@ float text_width(const std::string& text) {
 void refresh(TreeViewCache& cache, const ChildList& children) {
     const float font_size = ImGui::GetFontSize();
     if (cache.list.watches(children) && cache.font_size == font_size) return;
-    cache = TreeViewCache{children.watch(), font_size, 0.0f, 0.0f};
+    cache = TreeViewCache{children.watch(), font_size};
     const CellWidth width;
     cache.widest_name = width.widest_name_cell(children);
-    cache.widest_size = width.widest_size_cell(children);
+    cache.widest_size = std::max(width.widest_size_cell(children), text_width("Size"));
+    FileNode directory;
+    directory.is_dir = true;
+    cache.widest_type = text_width(type_cell_text(directory));
 }
 
 // Even rows are the panel lightened by 5 per channel, as an additive grey over it would be.
@@ -49,45 +62,88 @@ ImU32 stripe_color() {
     return color;
 }
 
-// A column keeps at least its widest cell: dragging it narrower stops there.
-void keep_min_width(int column, float min_width) {
-    ImGuiTableColumn& c = ImGui::GetCurrentTable()->Columns[column];
-    if (c.WidthRequest >= 0.0f && c.WidthRequest < min_width) c.WidthRequest = min_width;
-}
-
-// Narrowest widths of the Name and Size columns: their widest cells.
-struct ColumnMinimum {
+struct ColumnWidths {
     float name;
     float size;
+    float type;
 };
 
-ColumnMinimum column_minimum(const TreeViewCache& cache) {
-    const float cell_pad = 2.0f * ImGui::GetStyle().CellPadding.x;
-    return {std::max(NAME_MIN_WIDTH, cache.widest_name + cell_pad), cache.widest_size + cell_pad};
+// Narrowest each column may be: its widest cell, the header's title included, and Name never
+// under 100 points. Type always has room for "Directory", so that the panel keeps its width
+// between a directory of files and one of directories.
+ColumnWidths column_minimum(const TreeViewCache& cache) {
+    return {std::max(NAME_MIN_WIDTH, cache.widest_name), cache.widest_size, cache.widest_type};
 }
 
-// Columns are not clipped to the panel: wide cells make the table wider than the panel, which
-// then cuts it off at its edge.
-float table_width(const TreeViewCache& cache) {
-    const ColumnMinimum min = column_minimum(cache);
-    FileNode directory;
-    directory.is_dir = true;
-    const float type_width =
-        text_width(type_cell_text(directory)) + 2.0f * ImGui::GetStyle().CellPadding.x;
-    return std::max(ImGui::GetContentRegionAvail().x, min.name + min.size + type_width);
+// Between two columns' contents: the cell padding on either side of the one-point line that a
+// table with resizable columns draws between them.
+float column_gap() {
+    constexpr float BORDER = 1.0f;
+    return 2.0f * ImGui::GetStyle().CellPadding.x + BORDER;
 }
 
-void setup_columns(const TreeViewCache& cache) {
-    const auto [name_min, size_min] = column_minimum(cache);
-    ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed,
-                            std::max(NAME_COLUMN_WIDTH, name_min));
-    ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed,
-                            std::max(SIZE_COLUMN_WIDTH, size_min));
-    ImGui::TableSetupColumn("Type",
-                            ImGuiTableColumnFlags_WidthStretch | ImGuiTableColumnFlags_NoResize);
-    keep_min_width(0, name_min);
-    keep_min_width(1, size_min);
+// Name and Size as the user left them (at their initial widths until dragged), Type at its
+// narrowest; none under its minimum.
+ColumnWidths column_widths(const TreeViewCache& cache) {
+    const ColumnWidths min = column_minimum(cache);
+    float name = NAME_COLUMN_WIDTH;
+    float size = SIZE_COLUMN_WIDTH;
+    if (const ImGuiTable* table = ImGui::TableFindByID(table_id())) {
+        if (table->Columns[NAME].WidthRequest > 0.0f) name = table->Columns[NAME].WidthRequest;
+        if (table->Columns[SIZE].WidthRequest > 0.0f) size = table->Columns[SIZE].WidthRequest;
+    }
+    return {std::max(name, min.name), std::max(size, min.size), min.type};
+}
+
+float side_by_side(const ColumnWidths& widths) {
+    return widths.name + widths.size + widths.type + 2.0f * column_gap();
+}
+
+// A column laid out wider than the user left it, for the cells of the directory shown: the table
+// keeps the user's width, so that Name narrows again in a directory of shorter names.
+struct Widened {
+    int column;
+    float kept;  // the user's width
+    float laid;  // this frame's
+};
+
+Widened widen(int column, float min_width) {
+    ImGuiTableColumn& c = ImGui::GetCurrentTable()->Columns[column];
+    const Widened widened{column, c.WidthRequest, std::max(c.WidthRequest, min_width)};
+    c.WidthRequest = widened.laid;
+    return widened;
+}
+
+// After the layout the user's width goes back, unless the layout itself changed the column's (a
+// double click on its edge fits it to its cells): that becomes the user's width.
+void restore(const Widened& widened) {
+    ImGuiTableColumn& c = ImGui::GetCurrentTable()->Columns[widened.column];
+    if (c.WidthRequest == widened.laid) c.WidthRequest = widened.kept;
+}
+
+// Type takes what Name and Size leave of the table's visible width, never less than its widest
+// cell; together they may then be wider than the table, which scrolls sideways.
+float type_width(float min_width) {
+    const ImGuiTable& table = *ImGui::GetCurrentTable();
+    const float visible = table.InnerWindow->InnerRect.GetWidth();
+    const float rest = visible - table.Columns[NAME].WidthRequest -
+                       table.Columns[SIZE].WidthRequest - 2.0f * column_gap();
+    return std::max(min_width, IM_FLOOR(rest));
+}
+
+// Sets the columns up for this frame; what it returns goes to restore() once they are laid out.
+std::array<Widened, 2> setup_columns(const TreeViewCache& cache) {
+    const ColumnWidths min = column_minimum(cache);
+    ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed, NAME_COLUMN_WIDTH);
+    ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed, SIZE_COLUMN_WIDTH);
+    const std::array<Widened, 2> widened = {widen(NAME, min.name), widen(SIZE, min.size)};
+    // A fixed column without a handle takes the width it is set up with, frame by frame.
+    const float type = type_width(min.type);
+    ImGui::TableSetupColumn(
+        "Type", ImGuiTableColumnFlags_WidthFixed | ImGuiTableColumnFlags_NoResize, type);
+    ImGui::GetCurrentTable()->Columns[TYPE].WidthRequest = type;
     ImGui::TableSetupScrollFreeze(0, 1);
+    return widened;
 }
 
 void header_row() {
@@ -100,15 +156,17 @@ void header_row() {
     ImGui::PopStyleColor();
 }
 
-void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
+// Returns whether the cell was clicked.
+bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
                std::optional<FileNode>& pending_navigation) {
     const auto index = static_cast<std::size_t>(row);
     const FileNode& child = directory.children[index];
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
     ImGui::PushID(row);
     // The name is drawn beside an anonymous selectable: names are never parsed as labels.
-    if (ImGui::Selectable("##name", selected_index == index,
-                          ImGuiSelectableFlags_AllowDoubleClick)) {
+    const bool clicked =
+        ImGui::Selectable("##name", selected_index == index, ImGuiSelectableFlags_AllowDoubleClick);
+    if (clicked) {
         selected_index = index;
         if (child.is_dir && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
             pending_navigation = child;
@@ -126,10 +184,20 @@ void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
     const std::string text = name_cell_text(child);
     draw->AddText(text_pos, ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text),
                   text.data(), text.data() + text.size());
+    return clicked;
 }
 
-void body_rows(const FileNode& directory, std::size_t& selected_index,
+// A label, recorded for a probe as "<what> <row>" where its text was laid out.
+void plain_cell(const std::string& text, const char* what, int row) {
+    plain_text(text);
+    if (!probing_regions()) return;
+    probe_region_item((std::string(what) + " " + std::to_string(row)).c_str());
+}
+
+// Returns whether a Name cell was clicked.
+bool body_rows(const FileNode& directory, std::size_t& selected_index,
                std::optional<FileNode>& pending_navigation) {
+    bool clicked = false;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(directory.children.size()), ROW_HEIGHT);
     while (clipper.Step()) {
@@ -137,26 +205,62 @@ void body_rows(const FileNode& directory, std::size_t& selected_index,
             const FileNode& child = directory.children[static_cast<std::size_t>(row)];
             ImGui::TableNextRow(ImGuiTableRowFlags_None, ROW_HEIGHT);
             ImGui::TableNextColumn();
-            name_cell(directory, row, selected_index, pending_navigation);
+            clicked |= name_cell(directory, row, selected_index, pending_navigation);
             ImGui::TableNextColumn();
-            plain_text(format_size(child.size));
+            plain_cell(format_size(child.size), "size", row);
             ImGui::TableNextColumn();
-            plain_text(type_cell_text(child));
+            plain_cell(type_cell_text(child), "type", row);
         }
     }
+    return clicked;
 }
 
-// As tall as its rows, up to the space left; once it scrolls, never under 200 points.
-float table_height(std::size_t rows) {
-    const float content = ROW_HEIGHT * static_cast<float>(rows + 1);
+// As tall as its rows, and the sideways scroll bar below them when the columns need one, up to
+// the space left; once it scrolls, never under 200 points.
+float table_height(std::size_t rows, bool sideways) {
+    const float content = ROW_HEIGHT * static_cast<float>(rows + 1) +
+                          (sideways ? ImGui::GetStyle().ScrollbarSize : 0.0f);
     const float available = ImGui::GetContentRegionAvail().y;
     return content <= available ? content : std::max(available, MIN_SCROLLING_HEIGHT);
 }
 
+// What the keys of the frame do to the table while it has the focus: a move key moves the
+// selection among `page` rows in view and returns the row to bring into view; Enter on a
+// directory asks to enter it.
+std::optional<std::size_t> answer_keys(const FileNode& directory, std::size_t page,
+                                       const FrameKeys& keys, std::size_t& selected_index,
+                                       std::optional<FileNode>& pending_navigation) {
+    const ChildList& children = directory.children;
+    if (keys.move && !children.empty()) {
+        selected_index = moved_selection(selected_index, children.size(), page, *keys.move);
+        return selected_index;
+    }
+    if (keys.enter && selected_index < children.size() && children[selected_index].is_dir) {
+        pending_navigation = children[selected_index];
+    }
+    return std::nullopt;
+}
+
+// Scrolls the body, when needed, so that body row `row` is whole in the `body` points of rows
+// shown below the header.
+void scroll_into_view(std::size_t row, float body) {
+    const ImGuiTable* table = ImGui::TableFindByID(table_id());
+    const float scroll = table != nullptr ? table->InnerWindow->Scroll.y : 0.0f;
+    const float top = ROW_HEIGHT * static_cast<float>(row);
+    ImGui::SetNextWindowScroll(
+        ImVec2(-1.0f, std::min(std::max(scroll, top + ROW_HEIGHT - body), top)));
+}
+
 }  // namespace
 
+float tree_view_width(const FileNode& directory, TreeViewCache& cache) {
+    refresh(cache, directory.children);
+    return side_by_side(column_widths(cache)) + ImGui::GetStyle().ScrollbarSize;
+}
+
 void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
-                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache) {
+                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache,
+                    KeyboardFocus& focus) {
     heading_text("Tree View");
     ImGui::Separator();
     refresh(cache, directory.children);
@@ -165,14 +269,28 @@ void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(ImGui::GetStyle().CellPadding.x, pad_y));
     ImGui::PushStyleColor(ImGuiCol_TableRowBg, stripe_color());
     ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, IM_COL32(0, 0, 0, 0));
-    const ImVec2 size(table_width(cache), table_height(directory.children.size()));
-    if (ImGui::BeginTable("tree_table", 3, TABLE_FLAGS, size)) {
-        setup_columns(cache);
-        header_row();
-        body_rows(directory, selected_index, pending_navigation);
-        const ImRect& outer = ImGui::GetCurrentTable()->OuterRect;
+    const bool sideways = side_by_side(column_widths(cache)) > ImGui::GetContentRegionAvail().x;
+    const ImVec2 size(0.0f, table_height(directory.children.size(), sideways));
+    if (focus.has(FocusStop::Table)) {
+        const float body =
+            size.y - ROW_HEIGHT - (sideways ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+        const auto page = static_cast<std::size_t>(std::max(body / ROW_HEIGHT, 1.0f));
+        if (const auto row =
+                answer_keys(directory, page, focus.keys(), selected_index, pending_navigation)) {
+            scroll_into_view(*row, body);
+        }
+    }
+    if (ImGui::BeginTableEx("tree_table", table_id(), 3, TABLE_FLAGS, size)) {
+        const std::array<Widened, 2> widened = setup_columns(cache);
+        header_row();  // lays the columns out
+        for (const Widened& w : widened) restore(w);
+        const bool clicked = body_rows(directory, selected_index, pending_navigation);
+        const ImRect outer = ImGui::GetCurrentTable()->OuterRect;
         probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();
+        // A click on a row gives the table the keyboard focus, unshown, as the mouse left it.
+        if (clicked) focus.request(FocusStop::Table, false);
+        focus.stop(FocusStop::Table, outer.Min, outer.Max);
     }
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();

@@ -39,4 +39,11 @@ bool button(const char* label) {
     return clicked;
 }
 
+bool button(const char* label, FocusStop stop, KeyboardFocus& focus) {
+    const bool clicked = button(label);
+    if ((ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) return false;
+    focus.stop_item(stop);
+    return clicked || focus.activated(stop);
+}
+
 }  // namespace tarvok::gui

@@ -4,6 +4,8 @@
 
 #include "text/widget_probe.hpp"
 
+#include "views/keyboard_focus.hpp"
+
 namespace tarvok::gui {
 
 // While alive, the text colour and outline follow the hover and press state ImGui last saw for
@@ -18,5 +20,9 @@ public:
 
 // A themed button; true in the frame it was clicked.
 bool button(const char* label);
+
+// A themed button the keyboard reaches as `stop`: true in the frame it was clicked, or activated
+// with Space or Enter while it had the focus. A disabled one is passed over.
+bool button(const char* label, FocusStop stop, KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

@@ -1,0 +1,103 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <utility>
+
+#include "export/export_file.hpp"
+#include "system/file_system.hpp"
+#include "system/long_path.hpp"
+
+namespace tarvok {
+namespace {
+
+constexpr int MOST_NAME_ATTEMPTS = 100;
+
+std::error_code system_error(DWORD code) {
+    return {static_cast<int>(code), std::system_category()};
+}
+
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// A descriptor for write_some, in binary mode so that line ends are written as they are.
+Expected<int, std::error_code> descriptor_of(HANDLE file) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd >= 0) return fd;
+    CloseHandle(file);
+    return system_error(ERROR_TOO_MANY_OPEN_FILES);
+}
+
+// The export file itself, created or emptied, for a folder where no file can be made beside
+// it. OPEN_ALWAYS, unlike CREATE_ALWAYS, takes a hidden or system file too; it is then made a
+// normal file, as a new export would be.
+Expected<int, std::error_code> open_in_place(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return system_error(GetLastError());
+    FILE_BASIC_INFO normal{};  // times left at zero are left as they are
+    normal.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetEndOfFile(file) ||
+        !SetFileInformationByHandle(file, FileBasicInfo, &normal, sizeof normal)) {
+        const DWORD code = GetLastError();
+        CloseHandle(file);
+        return system_error(code);
+    }
+    return descriptor_of(file);
+}
+
+}  // namespace
+
+// Hidden and system files are replaced like any other; a read-only one is refused, as Windows'
+// own programs refuse to save over it, and so is a folder. The new file is created with the
+// folder's inherited permissions and normal attributes, which the rename keeps.
+Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) {
+    const std::wstring target = long_path(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        return system_error(ERROR_ACCESS_DENIED);
+    }
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < MOST_NAME_ATTEMPTS && error == ERROR_FILE_EXISTS; ++attempt) {
+        std::string temporary = temporary_path_beside(path, random_name_part());
+        const HANDLE file = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            auto fd = descriptor_of(file);
+            if (!fd) return fd.error();
+            return ExportFile(fd.value(), path, std::move(temporary));
+        }
+        error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    }
+    if (error != ERROR_ACCESS_DENIED) return system_error(error);
+    auto fd = open_in_place(target);
+    if (!fd) return fd.error();
+    return ExportFile(fd.value(), path, {});
+}
+
+std::error_code ExportFile::commit() {
+    const int fd = std::exchange(fd_, -1);
+    std::error_code error;
+    if (!FlushFileBuffers(handle_of(fd))) error = system_error(GetLastError());
+    if (auto closed = close_file(fd); closed && !error) error = closed;
+    if (error || in_place()) return error;
+    // Write-through: the call returns once the rename is on the disk.
+    if (!MoveFileExW(long_path(temporary_path_).c_str(), long_path(path_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return system_error(GetLastError());
+    }
+    temporary_path_.clear();
+    return {};
+}
+
+void ExportFile::discard() {
+    if (fd_ >= 0) (void)close_file(std::exchange(fd_, -1));
+    if (!temporary_path_.empty()) {
+        DeleteFileW(long_path(std::exchange(temporary_path_, {})).c_str());
+    }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,36 @@
+#include "system/call_watch.hpp"
+
+namespace tarvok {
+namespace {
+
+// Longer than any call answered from the caches takes, even on a slow or busy machine, and
+// shorter than a disk's read or a server's round trip.
+constexpr std::uint64_t SLOW_CALL_NANOSECONDS = 20'000;
+// Quick runs in a row after which the watching ends.
+constexpr unsigned QUICK_RUNS_TO_STOP = 8;
+
+}  // namespace
+
+// The account is read outside the clock's readings, so that its own cost, a call into the
+// system, never makes a run look slow.
+void CallWatch::start() {
+    if (watching_) account_ = account();
+    started_ = nanoseconds();
+}
+
+bool CallWatch::waited(std::size_t calls) {
+    const bool slow = nanoseconds() - started_ > calls * SLOW_CALL_NANOSECONDS;
+    if (!watching_) {
+        watching_ = slow;
+        quick_runs_ = 0;
+        return false;
+    }
+    if (slow && slept(account_, account())) {
+        quick_runs_ = 0;
+        return true;
+    }
+    if (!slow && ++quick_runs_ == QUICK_RUNS_TO_STOP) watching_ = false;
+    return false;
+}
+
+}  // namespace tarvok
