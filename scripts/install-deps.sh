@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
-  ncdu gdu coreutils findutils util-linux python3 bc time
+  ncdu gdu coreutils findutils util-linux python3 bc time ntfs-3g
   libfuse3-dev fuse3
   clang libclang-rt-dev
   librsvg2-bin desktop-file-utils appstream man-db lintian file

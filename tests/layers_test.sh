@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # layers_test.sh SOURCE_DIR: every include of the engine and of the window points to its own
 # folder or a lower one. Lowest first:
-#   engine  base, system, tree, then walk, export and layout, which do not include each other
+#   engine  base, system, then tree and ntfs, then walk, export and layout, then volume; folders
+#           of one rank do not include each other
 #   window  platform, text, shell, treemap, views, app (the engine lies below them all)
 # Prints each include that points elsewhere and fails if there is one.
 set -euo pipefail
@@ -9,7 +10,8 @@ root="$1"
 
 rank_of() {  # FOLDER -> its rank among its own kind, or nothing for a folder of the other kind
     case "$1" in
-        base) echo 0 ;; system) echo 1 ;; tree) echo 2 ;; walk | export | layout) echo 3 ;;
+        base) echo 0 ;; system) echo 1 ;; tree | ntfs) echo 2 ;; walk | export | layout) echo 3 ;;
+        volume) echo 4 ;;
         platform) echo 10 ;; text) echo 11 ;; shell) echo 12 ;; treemap) echo 13 ;;
         views) echo 14 ;; app) echo 15 ;;
     esac

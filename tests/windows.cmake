@@ -11,7 +11,7 @@ add_subdirectory(${TARVOK_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL SYSTEM
 # The engine tests that hold POSIX paths or make their fixtures with POSIX calls stay with the
 # Linux build; the rules of both systems are checked in os_rules_test on each.
 set(PORTABLE_TESTS size_text_test treemap_layout_test os_rules_test utf8_test wtf8_test
-    raw_name_test recycling_pool_test reader_quota_test call_watch_test)
+    raw_name_test recycling_pool_test reader_quota_test call_watch_test ntfs_record_test)
 set(tests "")
 foreach(src ${CORE_TESTS})
   get_filename_component(name ${src} NAME_WE)
@@ -68,4 +68,12 @@ if(TARVOK_BUILD_GUI)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
             $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)
   set_tests_properties(wine_journey PROPERTIES LABELS window TIMEOUT 600 RUN_SERIAL ON)
+endif()
+
+# A volume's file table read end to end under wine, from an NTFS image mapped as a raw device
+# and, mounted through ntfs-3g, as a drive (tests/wine/file_table_test.sh).
+if(TARVOK_BUILD_BENCH)
+  add_test(NAME wine_file_table
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/file_table_test.sh $<TARGET_FILE:scan_bench>)
+  set_tests_properties(wine_file_table PROPERTIES LABELS core TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()

@@ -60,6 +60,30 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+void append_utf16le_as_utf8(std::string& out, const unsigned char* bytes, std::size_t units) {
+    const auto unit_at = [bytes](std::size_t i) {
+        return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    };
+    std::size_t i = 0;
+    // Most names are ASCII: those bytes go through without decoding.
+    while (i < units && bytes[2 * i + 1] == 0 && bytes[2 * i] < 0x80) {
+        out.push_back(static_cast<char>(bytes[2 * i]));
+        ++i;
+    }
+    for (; i < units; ++i) {
+        const char16_t unit = unit_at(i);
+        if (is_high_surrogate(unit) && i + 1 < units && is_low_surrogate(unit_at(i + 1))) {
+            const char32_t high = unit - 0xD800u;
+            const char32_t low = unit_at(++i) - 0xDC00u;
+            append_utf8(out, 0x10000 + ((high << 10) | low));
+        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+            append_utf8(out, REPLACEMENT);
+        } else {
+            append_utf8(out, unit);
+        }
+    }
+}
+
 std::string utf16_to_utf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

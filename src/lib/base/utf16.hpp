@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace tarvok {
 // (or an ill-formed UTF-8 sequence) becomes one U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
 std::u16string utf8_to_utf16(std::string_view text);
+
+// Appends the `units` UTF-16 code units stored little-endian at `bytes`, on any alignment (as
+// NTFS keeps names on disk), to `out` as UTF-8, by the same rule.
+void append_utf16le_as_utf8(std::string& out, const unsigned char* bytes, std::size_t units);
 
 }  // namespace tarvok

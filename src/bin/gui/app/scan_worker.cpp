@@ -7,7 +7,7 @@
 namespace tarvok::gui {
 
 void run_scan_job(ScanJob job) {
-    auto outcome = scan_directory(job.root_path, *job.progress);
+    auto outcome = scan_folder(job.root_path, *job.progress).result;
     job.progress.reset();
     job.finished_flag->store(true);
     ScanState next = outcome.has_value()

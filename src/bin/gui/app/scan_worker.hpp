@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/scan_state.hpp"
-#include "walk/scan.hpp"
+#include "volume/folder_scan.hpp"
 
 namespace tarvok::gui {
 
