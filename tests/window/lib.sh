@@ -208,13 +208,14 @@ focus_window() {
     [ "$(xdotool getwindowfocus)" = "$main_window" ] || xdotool windowfocus --sync "$main_window"
 }
 
-# Whether a frame saw the pointer at (X, Y) in pixels of the window.
+# Whether a frame saw the pointer at (X, Y) in pixels of the window. The toolkit rounds the
+# pointer down to whole points.
 pointer_seen() {
     local x y
     x="$(probed pointer 2)" y="$(probed pointer 3)"
     [ -n "$x" ] && [ "$x" != - ] || return 1
     awk -v x="$x" -v y="$y" -v want_x="$1" -v want_y="$2" -v scale="$scale" \
-        'BEGIN { exit !(int(x * scale + 0.5) == want_x && int(y * scale + 0.5) == want_y) }'
+        'BEGIN { exit !(int(want_x / scale) == int(x) && int(want_y / scale) == int(y)) }'
 }
 # Whether a frame saw exactly the mouse buttons MASK held (1 the left one).
 buttons_seen() { [ "$(probed buttons)" = "$1" ]; }
