@@ -117,16 +117,19 @@ wait_frames() {
 }
 
 # Waits up to SECONDS for the window to stop drawing: settled after its last input, and no
-# frame drawn for a second. A window that draws nothing shows no sign of it but the absence of
-# frames, so this is the one wait that watches for a quiet spell.
+# frame drawn for a second or for twice the longest time a frame took meanwhile, whichever is
+# longer, since a loaded machine or a software renderer can take seconds over one frame. A window
+# that draws nothing shows no sign of it but the absence of frames, so this is the one wait that
+# watches for a quiet spell; it counts polls of a fifth of a second.
 wait_until_idle() {
-    local last="" now quiet=0
+    local last="" now quiet=0 longest=0
     for _ in $(seq $(($1 * 5))); do
         now="$(frame_number)"
         if [ -n "$now" ] && [ "$now" = "$last" ] && settled; then
             quiet=$((quiet + 1))
-            [ "$quiet" -ge 5 ] && return 0
+            [ "$quiet" -ge 5 ] && [ "$quiet" -ge $((2 * longest)) ] && return 0
         else
+            [ -n "$last" ] && [ "$quiet" -ge "$longest" ] && longest=$((quiet + 1))
             quiet=0
         fi
         last="$now"

@@ -37,7 +37,9 @@ TILE_X=760 TILE_Y=200
 COVER_W=180 COVER_H=200 COVER_X=790 COVER_Y=420
 rest_pointer() { point_at 600 685; }  # an empty spot of the bottom bar
 treemap_drawn() { [ "$(pixel_at 840 250 | tr a-f A-F)" != "#0F1016" ]; }
-still() { shot picture-settling "$TREEMAP"; sleep 1; looks_like picture-settling "$TREEMAP"; }
+# The treemap's picture is painted over several frames; once the window stops drawing, it is
+# whole.
+settle() { wait_until_idle 30 || fail "the treemap kept changing ($1)"; }
 
 # Scans the fixture, leaves the treemap as first shown and after a click on a tile as NAME-*.
 run() {
@@ -47,12 +49,12 @@ run() {
     start_scan
     rest_pointer
     wait_for 60 treemap_drawn || fail "no treemap ($name)"
-    wait_for 30 still || fail "the treemap kept changing ($name)"
+    settle "$name"
     shot "picture-$name-first" "$TREEMAP"
     click_at "$TILE_X" "$TILE_Y"
     rest_pointer
     wait_for 10 differs_from "picture-$name-first" "$TREEMAP" || fail "the click changed nothing"
-    wait_for 30 still || fail "the treemap kept changing ($name)"
+    settle "$name"
     shot "picture-$name-clicked" "$TREEMAP"
     close_and_expect_success
     cp "$work/app.log" "$artifacts/picture-$name.log"
@@ -74,9 +76,13 @@ run_covered() {
     wait_for 60 treemap_drawn || fail "no treemap ($name)"
     wait_until_idle 30 || fail "the window kept drawing ($name)"
     shot "picture-$name-under-cover" "$TREEMAP"
+    # The window, idle under the cover, draws again once the cover's going exposes it.
+    local before
+    before="$(frame_number)"
     kill "$cover_pid"
     wait "$cover_pid" 2>/dev/null || true
-    wait_for 10 still || fail "the treemap kept changing ($name)"
+    wait_for 30 drawn_since $((before + 1)) || fail "the window did not redraw what was covered"
+    settle "$name"
     shot "picture-$name-first" "$TREEMAP"
     close_and_expect_success
     cp "$work/app.log" "$artifacts/picture-$name.log"
