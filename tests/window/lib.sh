@@ -46,6 +46,18 @@ wait_for() {
     return 1
 }
 
+# Polls COMMAND every 0.01 s for up to SECONDS: for input that the next step must follow within
+# the toolkit's double-click time.
+wait_closely_for() {
+    local seconds="$1"; shift
+    local tries=$((seconds * 100))
+    for _ in $(seq "$tries"); do
+        if "$@"; then return 0; fi
+        sleep 0.01
+    done
+    return 1
+}
+
 # An X server of the test's own, with screen geometry $1 (default 1280x800x24). It is kept
 # from resetting when its last client leaves, so resources set with xrdb stay. The server picks
 # a free display itself and writes its number: tests started at the same moment, by this suite
@@ -223,27 +235,40 @@ pointer_seen() {
 # Whether a frame saw exactly the mouse buttons MASK held (1 the left one).
 buttons_seen() { [ "$(probed buttons)" = "$1" ]; }
 
+# Whether the program writes a record: a program without one (the shipped build, which a test
+# may drive too) is sent its input unwatched, and the caller waits for what the input brings.
+recording() { [ -s "$widgets" ]; }
+
+# Waits until a frame has seen what CHECK... tests, or fails saying that it never saw WHAT.
+await_seen() {
+    local what="$1"; shift
+    recording || return 0
+    wait_closely_for 60 "$@" || fail "the window never saw $what (frame $(frame_number): pointer \
+$(probed pointer 2),$(probed pointer 3), buttons $(probed buttons))"
+}
+
 # Moves the pointer to (X, Y) and waits until a frame has seen it there.
 move_pointer() {
     xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
-    wait_for 60 pointer_seen "$1" "$2" || fail "the window never saw the pointer at $1,$2"
+    await_seen "the pointer at $1,$2" pointer_seen "$1" "$2"
 }
 
 point_at() {
     focus_window
     move_pointer "$1" "$2"
-    wait_settled "the pointer moved to $1,$2"
+    recording && wait_settled "the pointer moved to $1,$2"
+    return 0
 }
 
 # Presses the left button and waits until a frame has seen it held; releases it and waits until
 # a frame has seen it up. Each in a frame of its own, as a person's click is.
 press_button() {
     xdotool mousedown 1
-    wait_for 60 buttons_seen 1 || fail "the window never saw the button pressed"
+    await_seen "the button pressed" buttons_seen 1
 }
 release_button() {
     xdotool mouseup 1
-    wait_for 60 buttons_seen 0 || fail "the window never saw the button released"
+    await_seen "the button released" buttons_seen 0
 }
 
 # A click at (X, Y) after which the window's thread may be busy elsewhere, as in a folder chooser
@@ -258,7 +283,8 @@ click_at() {
     point_at "$1" "$2"
     press_button
     release_button
-    wait_settled "a click at $1,$2"
+    recording && wait_settled "a click at $1,$2"
+    return 0
 }
 
 # The two presses land in different frames, as they must; they must also come within ImGui's
@@ -269,7 +295,8 @@ double_click_at() {
     release_button
     press_button
     release_button
-    wait_settled "a double click at $1,$2"
+    recording && wait_settled "a double click at $1,$2"
+    return 0
 }
 
 # Turns the wheel COUNT notches (button 4 away from the user, 5 towards) over the window and
@@ -279,7 +306,8 @@ turn_wheel() {
     before="$(probed wheel)"
     xdotool click --repeat "$count" --delay 10 "$button"
     wheel_seen() { [ "$(probed wheel)" -ge $((before + count)) ]; }
-    wait_for 60 wheel_seen || fail "the window saw $(($(probed wheel) - before)) of $count notches"
+    wait_closely_for 60 wheel_seen ||
+        fail "the window saw $(($(probed wheel) - before)) of $count notches"
     wait_settled "the wheel"
 }
 
@@ -292,7 +320,7 @@ press_keys() {
         before="$(probed keys)"
         xdotool key --delay 0 "$key"
         key_seen() { [ "$(probed keys)" -gt "$before" ]; }
-        wait_for 60 key_seen || fail "the window never saw the key $key"
+        wait_closely_for 60 key_seen || fail "the window never saw the key $key"
     done
     wait_settled "the keys $*"
 }
