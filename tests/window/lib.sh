@@ -235,9 +235,14 @@ pointer_seen() {
 # Whether a frame saw exactly the mouse buttons MASK held (1 the left one).
 buttons_seen() { [ "$(probed buttons)" = "$1" ]; }
 
-# Whether the program writes a record: a program without one (the shipped build, which a test
-# may drive too) is sent its input unwatched, and the caller waits for what the input brings.
+# Whether the program writes a record. A program without one (the shipped build, which the
+# installer test drives) shows nothing to wait for: its input is only paced, as a person's would
+# be, and its caller waits for what the input brings. These pauses are the only ones left, and
+# never apply to the probed build.
 recording() { [ -s "$widgets" ]; }
+settle_or_pause() {
+    if recording; then wait_settled "$2"; else sleep "$1"; fi
+}
 
 # Waits until a frame has seen what CHECK... tests, or fails saying that it never saw WHAT.
 await_seen() {
@@ -256,8 +261,7 @@ move_pointer() {
 point_at() {
     focus_window
     move_pointer "$1" "$2"
-    recording && wait_settled "the pointer moved to $1,$2"
-    return 0
+    settle_or_pause 0.2 "the pointer moved to $1,$2"
 }
 
 # Presses the left button and waits until a frame has seen it held; releases it and waits until
@@ -283,8 +287,7 @@ click_at() {
     point_at "$1" "$2"
     press_button
     release_button
-    recording && wait_settled "a click at $1,$2"
-    return 0
+    settle_or_pause 0.3 "a click at $1,$2"
 }
 
 # The two presses land in different frames, as they must; they must also come within ImGui's
@@ -295,8 +298,7 @@ double_click_at() {
     release_button
     press_button
     release_button
-    recording && wait_settled "a double click at $1,$2"
-    return 0
+    settle_or_pause 0.5 "a double click at $1,$2"
 }
 
 # Turns the wheel COUNT notches (button 4 away from the user, 5 towards) over the window and
