@@ -29,18 +29,15 @@ head -c 300 /dev/zero >"$fixture/data/beta.bin"
 head -c 70 /dev/zero >"$fixture/other/gamma.txt"
 export_file="$fixture/tarvok-scan-export.csv"
 
-browse() { click_widget "Browse"; }
+# The chooser runs on the window's thread: the window draws nothing more until it closes.
+browse() { at_widget send_click_at "Browse"; }
 
-# Clicks Export CSV once the scan has finished, until the file appears.
+# Clicks Export CSV once the scan has finished and waits for the file.
 export_after_scan() {
     rm -f "$export_file"
     wait_for 30 shows "Export CSV" || fail "the scan did not finish"
-    for _ in $(seq 20); do
-        export_csv
-        [ -s "$export_file" ] && return 0
-        sleep 0.2
-    done
-    fail "no export file after the scan"
+    export_csv
+    wait_for 20 test -s "$export_file" || fail "no export file after the scan"
 }
 
 # The chooser has no title of its own: GTK names it after the executable.
@@ -50,11 +47,28 @@ dialog_window() {
 dialog_open() { [ -n "$(dialog_window)" ]; }
 dialog_closed() { ! dialog_open; }
 
+# The chooser is no window of ours and writes no record: what shows it ready for keys is its
+# picture, drawn and no longer changing (its folder listed), and the picture changing again
+# shows that it took a key. Each look is a whole-window shot of the chooser.
+dialog_look() { import -window "$(dialog_window)" "$work/dialog-$1.png" 2>/dev/null; }
+dialog_changed_from() {
+    dialog_look now || return 1
+    [ "$(compare -metric AE "$work/dialog-$1.png" "$work/dialog-now.png" null: 2>&1 |
+        cut -d' ' -f1)" != "0" ]
+}
+dialog_still() {
+    if dialog_changed_from last; then
+        mv "$work/dialog-now.png" "$work/dialog-last.png"
+        return 1
+    fi
+}
+
 open_picker() {
     browse
     wait_for 20 dialog_open || fail "folder chooser did not open"
     xdotool windowfocus --sync "$(dialog_window)"
-    sleep 0.5
+    dialog_look last || fail "the folder chooser cannot be looked at"
+    wait_for 30 dialog_still || fail "the folder chooser kept changing"
 }
 
 # On a loaded machine the chooser may map before it takes keys: Escape again, focused, until it
@@ -84,8 +98,9 @@ echo "== browse: a typed folder is taken, Cancel keeps it"
 new_scan
 open_picker
 import -window root "$artifacts/chooser.png"
+dialog_look before-location
 xdotool key ctrl+l
-sleep 0.3
+wait_for 10 dialog_changed_from before-location || fail "the chooser did not take Ctrl+L"
 xdotool type --delay 15 "$fixture/other"
 xdotool key Return
 wait_for 20 dialog_closed || fail "chooser did not close on Return"

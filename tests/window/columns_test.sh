@@ -85,7 +85,7 @@ for s in 1 2; do
 
     echo "== scale $s: scrolled to the last row"
     point_widget "row 3"
-    for _ in $(seq 40); do xdotool click 5; done
+    turn_wheel 5 40
     rest_pointer
     wait_for 30 shows "$last_row" || fail "the wheel did not bring the last row"
     wait_until_idle 30 || fail "the window kept drawing"

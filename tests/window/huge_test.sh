@@ -24,29 +24,33 @@ find_result_regions() {
     TREEMAP="$(widget_geometry treemap_area)"
 }
 
-# The region GEOMETRY has stopped changing: two looks 2 seconds apart are the same. Frames of
-# this tree take about a second under a software renderer, and input reaches the program once
-# per frame, so a scroll goes on after xdotool has ended.
-still() { shot huge-settling "$1"; sleep 2; looks_like huge-settling "$1"; }
-settle() { wait_for 30 still "$1" || fail "the window kept changing"; }
+# Frames of this tree take about a second under a software renderer: the window has stopped
+# drawing once it has been quiet for longer than its frames take.
+settle() { wait_until_idle 60 || fail "the window kept drawing"; }
+# While a button is held the window draws on: the region GEOMETRY has stopped changing when
+# it looks the same after the frames the window draws after input.
+still_while_held() {
+    shot huge-settling "$1"
+    wait_frames "$SETTLE_FRAMES"
+    looks_like huge-settling "$1"
+}
 # Presses the table's scroll bar at FROM_Y (the thumb jumps there), drags it to TO_Y and holds it
 # there until the table has followed: a button released between two frames ends the drag where
 # the earlier frame saw the pointer. The press is held still for a few frames first, since a
 # frame that first sees the button down with the pointer already moved on sees no press on the
-# bar.
+# bar; every step of the drag is seen by a frame before the next.
 drag_scroll_bar() {
     local from="$1" to="$2" step
     point_at "$SCROLL_BAR_X" "$from"
     shot huge-before-drag "$TABLE_BODY"
-    xdotool mousedown 1
-    sleep 3
+    press_button
+    wait_frames "$SETTLE_FRAMES"
     for step in 1 2 3 4 5; do
-        xdotool mousemove "$((win_x + SCROLL_BAR_X))" "$((win_y + from + (to - from) * step / 5))"
-        sleep 0.3
+        move_pointer "$SCROLL_BAR_X" "$((from + (to - from) * step / 5))"
     done
-    wait_for 10 differs_from huge-before-drag "$TABLE_BODY" || fail "the drag did not scroll"
-    settle "$TABLE_BODY"
-    xdotool mouseup 1
+    wait_for 30 differs_from huge-before-drag "$TABLE_BODY" || fail "the drag did not scroll"
+    wait_for 60 still_while_held "$TABLE_BODY" || fail "the table kept changing during the drag"
+    release_button
     rest_pointer
 }
 
@@ -92,7 +96,7 @@ shot huge-ready "$WHOLE"
 start_scan
 rest_pointer
 wait_for 60 treemap_drawn || fail "no treemap after the scan"
-sleep 0.3
+settle
 find_result_regions
 shot huge-result "$WHOLE"
 shot huge-top-rows "$TABLE_BODY"
@@ -100,9 +104,9 @@ shot huge-top-rows "$TABLE_BODY"
 
 echo "== [${SECONDS}s] the mouse wheel scrolls the table a long way and the window keeps repainting"
 point_widget "row 10"
-xdotool click --repeat 150 --delay 10 5
+turn_wheel 5 150
 wait_for 10 differs_from huge-top-rows "$TABLE_BODY" || fail "the wheel did not scroll the table"
-settle "$TABLE_BODY"
+settle
 shot huge-wheel-rows "$TABLE_BODY"
 click_row 5
 shot huge-scrolled-selected "$WHOLE"

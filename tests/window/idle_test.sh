@@ -15,7 +15,8 @@ head -c 5000 /dev/zero >"$fixture/data/big.bin"
 head -c 700 /dev/zero >"$fixture/data/sub/small.txt"
 export_file="$fixture/tarvok-scan-export.csv"
 
-# Once the window has stopped drawing, it draws no frame over a stretch with no input.
+# Once the window has stopped drawing, it draws no frame over a stretch with no input. The
+# stretch is what is measured, not a wait for something to happen.
 stays_idle() {
     wait_until_idle 30 || fail "$1: the window never stopped drawing"
     local before

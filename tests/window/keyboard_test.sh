@@ -31,14 +31,9 @@ data/notes.txt,notes.txt,File,3000
 CSV
 
 # KEYS... typed into the window, each pressed and released at once as an on-screen keyboard
-# does, a tenth of a second apart; then the window is left to settle.
+# does, the next once a frame has seen the last; then the window is left to settle.
 keys() {
-    local key
-    focus_window
-    for key in "$@"; do
-        xdotool key --delay 0 "$key"
-        sleep 0.1
-    done
+    press_keys "$@"
     wait_until_idle 30 || fail "the window kept drawing after $*"
 }
 

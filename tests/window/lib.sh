@@ -2,11 +2,17 @@
 # when there is no display, launches the program and aims the pointer at it. Everything the
 # test starts is stopped on exit.
 #
-# `bin` is the program's test build, which writes the number of the latest frame and where its
-# widgets were laid out in it to $TARVOK_WIDGET_FILE: "frame" and the number, then a line per
-# widget or region, its label and then left, top, right and bottom in points, tab-separated. Tests find what to click and what to look at there, by
-# label: a button by its words ("Start Scan", without its icon), "row N" for the Name cell of
-# row N of the table, "tile N" for the treemap tile of entry N, the panels by their ids.
+# `bin` is the program's test build, which writes the number of the latest frame, the input its
+# frames have seen and where its widgets were laid out to $TARVOK_WIDGET_FILE: "frame" and the
+# number; "input", "pointer", "buttons", "keys" and "wheel" (see tests/window/probed_main.cpp);
+# then a line per widget or region, its label and then left, top, right and bottom in points,
+# tab-separated. Tests find what to click and what to look at there, by label: a button by its
+# words ("Start Scan", without its icon), "row N" for the Name cell of row N of the table, "tile
+# N" for the treemap tile of entry N, the panels by their ids.
+#
+# Tests wait for states, never for a time: every action here returns once the window's frames
+# have seen it and the frames the window always draws after input have passed; a test then
+# waits for what the action must bring (a widget, a picture, a file), each wait bounded.
 mkdir -p "$artifacts"
 window_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"  # this file's folder
 work="$(mktemp -d)"
@@ -36,6 +42,18 @@ wait_for() {
     for _ in $(seq "$tries"); do
         if "$@"; then return 0; fi
         sleep 0.2
+    done
+    return 1
+}
+
+# Polls COMMAND every 0.01 s for up to SECONDS: for input that the next step must follow within
+# the toolkit's double-click time.
+wait_closely_for() {
+    local seconds="$1"; shift
+    local tries=$((seconds * 100))
+    for _ in $(seq "$tries"); do
+        if "$@"; then return 0; fi
+        sleep 0.01
     done
     return 1
 }
@@ -82,17 +100,52 @@ widget_rect() {
 }
 shows() { widget_rect "$1" >/dev/null; }
 
-# The number of the latest frame drawn.
-frame_number() { awk -F '\t' '$1 == "frame" { print $2; exit }' "$widgets"; }
+# Field N (default 2) of the line NAME of the latest frame's record.
+probed() { awk -F '\t' -v name="$1" -v n="${2:-2}" '$1 == name { print $n; exit }' "$widgets" 2>/dev/null; }
 
-# Waits up to SECONDS for the window to stop drawing: no frame for a second.
+# The number of the latest frame drawn.
+frame_number() { probed frame; }
+
+# The window draws at least this many frames after every frame whose input changed
+# (shell/frame_pacer.hpp: three after an event; a key tap goes up a frame after its event): the
+# toolkit acts on input in the frame that sees it and the next frame draws what it brought.
+SETTLE_FRAMES=2
+
+# Whether SETTLE_FRAMES frames have been drawn since the last frame that saw input.
+settled() {
+    local frame input
+    frame="$(frame_number)" input="$(probed input)"
+    [ -n "$frame" ] && [ -n "$input" ] && [ "$frame" -ge $((input + SETTLE_FRAMES)) ]
+}
+wait_settled() { wait_for 60 settled || fail "the window drew no frames after ${1:-input}"; }
+
+# Whether frame FRAME or a later one has been drawn.
+drawn_since() { local now; now="$(frame_number)"; [ -n "$now" ] && [ "$now" -ge "$1" ]; }
+# Waits for N frames after the latest one; only while the window is known to go on drawing
+# (a button held, a scan running), since an idle window draws none.
+wait_frames() {
+    local until=$(($(frame_number) + $1))
+    wait_for 60 drawn_since "$until" || fail "the window did not draw $1 frames"
+}
+
+# Waits up to SECONDS for the window to stop drawing: settled after its last input, and no
+# frame drawn for a second or for twice the longest time a frame took meanwhile, whichever is
+# longer, since a loaded machine or a software renderer can take seconds over one frame. A window
+# that draws nothing shows no sign of it but the absence of frames, so this is the one wait that
+# watches for a quiet spell; it counts polls of a fifth of a second.
 wait_until_idle() {
-    local last="" now
-    for _ in $(seq "$1"); do
+    local last="" now quiet=0 longest=0
+    for _ in $(seq $(($1 * 5))); do
         now="$(frame_number)"
-        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        if [ -n "$now" ] && [ "$now" = "$last" ] && settled; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 5 ] && [ "$quiet" -ge $((2 * longest)) ] && return 0
+        else
+            [ -n "$last" ] && [ "$quiet" -ge "$longest" ] && longest=$((quiet + 1))
+            quiet=0
+        fi
         last="$now"
-        sleep 1
+        sleep 0.2
     done
     return 1
 }
@@ -170,24 +223,108 @@ focus_window() {
     [ "$(xdotool getwindowfocus)" = "$main_window" ] || xdotool windowfocus --sync "$main_window"
 }
 
+# Whether a frame saw the pointer at (X, Y) in pixels of the window. The toolkit rounds the
+# pointer down to whole points.
+pointer_seen() {
+    local x y
+    x="$(probed pointer 2)" y="$(probed pointer 3)"
+    [ -n "$x" ] && [ "$x" != - ] || return 1
+    awk -v x="$x" -v y="$y" -v want_x="$1" -v want_y="$2" -v scale="$scale" \
+        'BEGIN { exit !(int(want_x / scale) == int(x) && int(want_y / scale) == int(y)) }'
+}
+# Whether a frame saw exactly the mouse buttons MASK held (1 the left one).
+buttons_seen() { [ "$(probed buttons)" = "$1" ]; }
+
+# Whether the program writes a record. A program without one (the shipped build, which the
+# installer test drives) shows nothing to wait for: its input is only paced, as a person's would
+# be, and its caller waits for what the input brings. These pauses are the only ones left, and
+# never apply to the probed build.
+recording() { [ -s "$widgets" ]; }
+settle_or_pause() {
+    if recording; then wait_settled "$2"; else sleep "$1"; fi
+}
+
+# Waits until a frame has seen what CHECK... tests, or fails saying that it never saw WHAT.
+await_seen() {
+    local what="$1"; shift
+    recording || return 0
+    wait_closely_for 60 "$@" || fail "the window never saw $what (frame $(frame_number): pointer \
+$(probed pointer 2),$(probed pointer 3), buttons $(probed buttons))"
+}
+
+# Moves the pointer to (X, Y) and waits until a frame has seen it there.
+move_pointer() {
+    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
+    await_seen "the pointer at $1,$2" pointer_seen "$1" "$2"
+}
+
 point_at() {
     focus_window
-    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
-    sleep 0.2
+    move_pointer "$1" "$2"
+    settle_or_pause 0.2 "the pointer moved to $1,$2"
+}
+
+# Presses the left button and waits until a frame has seen it held; releases it and waits until
+# a frame has seen it up. Each in a frame of its own, as a person's click is.
+press_button() {
+    xdotool mousedown 1
+    await_seen "the button pressed" buttons_seen 1
+}
+release_button() {
+    xdotool mouseup 1
+    await_seen "the button released" buttons_seen 0
+}
+
+# A click at (X, Y) after which the window's thread may be busy elsewhere, as in a folder chooser
+# it runs: returns once the press has been seen and the release sent.
+send_click_at() {
+    point_at "$1" "$2"
+    press_button
+    xdotool mouseup 1
 }
 
 click_at() {
     point_at "$1" "$2"
-    xdotool click 1
-    sleep 0.3
+    press_button
+    release_button
+    settle_or_pause 0.3 "a click at $1,$2"
 }
 
-# The two presses must land in different frames yet within ImGui's 0.3 s: on a loaded machine
-# a frame can take longer than the gap, so callers retry until the double click took effect.
+# The two presses land in different frames, as they must; they must also come within ImGui's
+# 0.3 s, which a loaded machine's frames may exceed, so callers retry until it took effect.
 double_click_at() {
     point_at "$1" "$2"
-    xdotool click --repeat 2 --delay 150 1
-    sleep 0.5
+    press_button
+    release_button
+    press_button
+    release_button
+    settle_or_pause 0.5 "a double click at $1,$2"
+}
+
+# Turns the wheel COUNT notches (button 4 away from the user, 5 towards) over the window and
+# waits until its frames have seen every notch.
+turn_wheel() {
+    local button="$1" count="$2" before
+    before="$(probed wheel)"
+    xdotool click --repeat "$count" --delay 10 "$button"
+    wheel_seen() { [ "$(probed wheel)" -ge $((before + count)) ]; }
+    wait_closely_for 60 wheel_seen ||
+        fail "the window saw $(($(probed wheel) - before)) of $count notches"
+    wait_settled "the wheel"
+}
+
+# Types KEYS... into the window, each pressed and released at once, as on-screen keyboards and
+# programs that type for the user send them; each key waits until a frame has seen it.
+press_keys() {
+    local key before
+    focus_window
+    for key in "$@"; do
+        before="$(probed keys)"
+        xdotool key --delay 0 "$key"
+        key_seen() { [ "$(probed keys)" -gt "$before" ]; }
+        wait_closely_for 60 key_seen || fail "the window never saw the key $key"
+    done
+    wait_settled "the keys $*"
 }
 
 # Saves the window (or the part WxH+X+Y of it) as ARTIFACTS_DIR/NAME.png.

@@ -1,13 +1,18 @@
 // The program as shipped, plus a record of where its widgets were laid out, for the real-window
 // tests: they find what to click and what to look at through it, not through fixed positions.
 // After every frame drawn, the file named by TARVOK_WIDGET_FILE is replaced by the line "frame"
-// and the frame's number, then one line per widget or region: its label, then left, top, right
-// and bottom in points of the window, separated by tabs. TARVOK_TREEMAP_PICTURE ("copy",
+// and the frame's number, then the input the toolkit has seen (see InputSeen), then one line per
+// widget or region: its label, then left, top, right and bottom in points of the window,
+// separated by tabs. TARVOK_TREEMAP_PICTURE ("copy",
 // "direct") holds the treemap's picture to a lesser way than the best the context offers, so
 // that tests can compare the ways.
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,16 +26,70 @@ namespace {
 
 using tarvok::gui::WidgetProbe;
 
+// What the toolkit's frames have been handed as input, as the tests need it to wait for an
+// action to be taken in rather than for a time: a test moves the pointer, presses a button or
+// types, waits until a frame has seen it, then until the frames the window always draws after
+// input have passed. Written as the lines
+//   input    the number of the last frame whose input differed from the frame's before it
+//   pointer  where the pointer was, in points, or "-" twice when the window had no pointer
+//   buttons  the mouse buttons held, a bit per button (1 the left one)
+//   keys     how many key presses the frames have seen
+//   wheel    how many wheel notches the frames have seen
+struct InputSeen {
+    int input_frame = 0;
+    ImVec2 pointer{-FLT_MAX, -FLT_MAX};
+    unsigned buttons = 0;
+    long key_presses = 0;
+    double wheel_notches = 0.0;
+    std::array<bool, sizeof(ImGuiIO::KeysDown)> keys_down{};
+
+    // Called once the toolkit's frame has taken its input in.
+    void take(const ImGuiIO& io, int frame) {
+        bool changed = io.MouseWheel != 0.0f || io.MouseWheelH != 0.0f ||
+                       !io.InputQueueCharacters.empty() || io.MousePos.x != pointer.x ||
+                       io.MousePos.y != pointer.y;
+        unsigned now_held = 0;
+        for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b) {
+            if (io.MouseDown[b]) now_held |= 1U << b;
+        }
+        changed = changed || now_held != buttons;
+        for (std::size_t k = 0; k < keys_down.size(); ++k) {
+            if (io.KeysDown[k] == keys_down[k]) continue;
+            changed = true;
+            if (io.KeysDown[k]) ++key_presses;
+            keys_down[k] = io.KeysDown[k];
+        }
+        pointer = io.MousePos;
+        buttons = now_held;
+        wheel_notches += std::abs(io.MouseWheel) + std::abs(io.MouseWheelH);
+        if (changed) input_frame = frame;
+    }
+
+    [[nodiscard]] std::string describe() const {
+        char text[160];
+        if (ImGui::IsMousePosValid(&pointer)) {
+            std::snprintf(text, sizeof text, "pointer\t%.1f\t%.1f\n", pointer.x, pointer.y);
+        } else {
+            std::snprintf(text, sizeof text, "pointer\t-\t-\n");
+        }
+        return "input\t" + std::to_string(input_frame) + "\n" + text + "buttons\t" +
+               std::to_string(buttons) + "\nkeys\t" + std::to_string(key_presses) + "\nwheel\t" +
+               std::to_string(std::lround(wheel_notches)) + "\n";
+    }
+};
+
 struct ProbeFile {
     WidgetProbe probe;
+    InputSeen input;
     std::string path;
     std::string written;
 };
 
-std::string describe(const WidgetProbe& probe) {
+std::string describe(const ProbeFile& file) {
     std::string out = "frame\t" + std::to_string(ImGui::GetFrameCount()) + "\n";
+    out += file.input.describe();
     char numbers[96];
-    for (const auto& [label, r] : probe.rects) {
+    for (const auto& [label, r] : file.probe.rects) {
         std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\n", r.min.x, r.min.y,
                       r.max.x, r.max.y);
         out += label;
@@ -41,7 +100,7 @@ std::string describe(const WidgetProbe& probe) {
 
 // Written beside and renamed over the old one, so that a reader never sees half a file.
 void write(ProbeFile& file) {
-    std::string text = describe(file.probe);
+    std::string text = describe(file);
     if (text == file.written) return;
     const std::string partial = file.path + ".partial";
     if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
@@ -64,6 +123,13 @@ void install(ProbeFile& file) {
         static_cast<ProbeFile*>(hook->UserData)->probe.rects.clear();
     };
     ImGui::AddContextHook(ImGui::GetCurrentContext(), &clear);
+    ImGuiContextHook input;
+    input.Type = ImGuiContextHookType_NewFramePost;
+    input.UserData = &file;
+    input.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
+        static_cast<ProbeFile*>(hook->UserData)->input.take(ImGui::GetIO(), ImGui::GetFrameCount());
+    };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &input);
     ImGuiContextHook save;
     save.Type = ImGuiContextHookType_RenderPre;
     save.UserData = &file;

@@ -64,7 +64,7 @@ shot ready "$WHOLE"
 start_scan
 rest_pointer
 wait_for 30 treemap_drawn || fail "no treemap after the scan"
-sleep 0.3
+wait_until_idle 30 || fail "the result screen kept drawing"
 DETAILS="$(widget_geometry details_panel)"
 LOCATION_BAR="$(location_bar)"
 shot result "$WHOLE"
@@ -87,13 +87,13 @@ for _ in 1 2 3 4 5; do
 done
 entered || fail "location did not change"
 rest_pointer
-sleep 0.3
+wait_until_idle 30 || fail "the entered directory kept drawing"
 shot entered "$WHOLE"
 
 echo "== hovering a tile shows its tooltip"
 point_widget "tile 0"
 wait_for 10 shows tooltip || fail "no tooltip"
-sleep 0.3
+wait_until_idle 30 || fail "the tooltip kept drawing"
 region_differs entered "$(widget_geometry tooltip)" || fail "the tooltip is not drawn"
 shot tooltip "$WHOLE"
 rest_pointer

@@ -38,23 +38,20 @@ scan_at_scale() {
         fail "window is ${WIDTH}x${HEIGHT} pixels at scale $scale"
     win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT main_window="$window"
     wait_for 20 shows "Start Scan" || fail "nothing laid out at scale $scale"
-    sleep 2  # the first frames, with the atlas built for the start folder
+    # The first frames, with the atlas built for the start folder.
+    wait_until_idle 30 || fail "the window kept drawing at scale $scale"
     start_scan
     wait_for 30 shows "Export CSV" || fail "scan at scale $scale did not finish"
     rm -f "$export_file"
-    for _ in $(seq 20); do
-        export_csv
-        sleep 0.3
-        [ -s "$export_file" ] && break
-    done
-    [ -s "$export_file" ] || fail "no export at scale $scale"
+    export_csv
+    wait_for 20 test -s "$export_file" || fail "no export at scale $scale"
     grep -q 'Привет мир' "$export_file" || fail "export lacks the Cyrillic name"
     # Close the message and hover the largest tile for its tooltip.
     wait_for 10 shows OK || fail "no message after the export"
     click_widget OK
     point_widget "tile 0"
     wait_for 10 shows tooltip || fail "no tooltip at scale $scale"
-    sleep 1.5
+    wait_until_idle 30 || fail "the tooltip kept drawing at scale $scale"
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$artifacts/scripts-scale$scale.png"
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true

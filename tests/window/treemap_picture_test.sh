@@ -30,14 +30,30 @@ with open(os.path.join(folder, "sub", "inner.bin"), "wb") as f:
     f.truncate(4_000_000)
 PY
 
-# The treemap's area (points = pixels at scale 1); a tile near its top left corner; a part of the
-# area, over the crowd in its last corner, that another window covers.
-TREEMAP="283x482+700+158"
-TILE_X=760 TILE_Y=200
-COVER_W=180 COVER_H=200 COVER_X=790 COVER_Y=420
-rest_pointer() { point_at 600 685; }  # an empty spot of the bottom bar
-treemap_drawn() { [ "$(pixel_at 840 250 | tr a-f A-F)" != "#0F1016" ]; }
-still() { shot picture-settling "$TREEMAP"; sleep 1; looks_like picture-settling "$TREEMAP"; }
+# The treemap's area, found on the first result; a point near its top left corner, in a tile
+# other than the first entry's, which is selected already (the tiles of this folder are too
+# small for names, so the record lists none); a part of the area, over the crowd in its last
+# corner, that another window covers. The same folder puts the treemap in the same place every
+# time, which the covered runs rely on: the cover goes up before their scan.
+TREEMAP="" TILE_X="" TILE_Y="" COVER_X="" COVER_Y=""
+COVER_W=180 COVER_H=200
+find_treemap() {
+    [ -z "$TREEMAP" ] || return 0
+    TREEMAP="$(widget_geometry treemap_area)"
+    local r
+    r="$(widget_rect treemap_area)"
+    set -- $r
+    TILE_X=$(($1 + 60)) TILE_Y=$(($2 + 46))
+    COVER_X=$(($3 - COVER_W - 13)) COVER_Y=$(($4 - COVER_H - 20))
+}
+treemap_drawn() {
+    shows treemap_area || return 1
+    # shellcheck disable=SC2046
+    [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
+}
+# The treemap's picture is painted over several frames; once the window stops drawing, it is
+# whole.
+settle() { wait_until_idle 30 || fail "the treemap kept changing ($1)"; }
 
 # Scans the fixture, leaves the treemap as first shown and after a click on a tile as NAME-*.
 run() {
@@ -47,12 +63,13 @@ run() {
     start_scan
     rest_pointer
     wait_for 60 treemap_drawn || fail "no treemap ($name)"
-    wait_for 30 still || fail "the treemap kept changing ($name)"
+    settle "$name"
+    find_treemap
     shot "picture-$name-first" "$TREEMAP"
     click_at "$TILE_X" "$TILE_Y"
     rest_pointer
     wait_for 10 differs_from "picture-$name-first" "$TREEMAP" || fail "the click changed nothing"
-    wait_for 30 still || fail "the treemap kept changing ($name)"
+    settle "$name"
     shot "picture-$name-clicked" "$TREEMAP"
     close_and_expect_success
     cp "$work/app.log" "$artifacts/picture-$name.log"
@@ -62,6 +79,7 @@ run() {
 # the picture is painted and the window has stopped drawing.
 run_covered() {
     local name="$1" cover_pid
+    [ -n "$TREEMAP" ] || fail "the covered runs need the treemap's place from an earlier one"
     launch "$fixture"
     rest_pointer
     xmessage -geometry "${COVER_W}x${COVER_H}+$((win_x + COVER_X))+$((win_y + COVER_Y))" \
@@ -74,9 +92,13 @@ run_covered() {
     wait_for 60 treemap_drawn || fail "no treemap ($name)"
     wait_until_idle 30 || fail "the window kept drawing ($name)"
     shot "picture-$name-under-cover" "$TREEMAP"
+    # The window, idle under the cover, draws again once the cover's going exposes it.
+    local before
+    before="$(frame_number)"
     kill "$cover_pid"
     wait "$cover_pid" 2>/dev/null || true
-    wait_for 10 still || fail "the treemap kept changing ($name)"
+    wait_for 30 drawn_since $((before + 1)) || fail "the window did not redraw what was covered"
+    settle "$name"
     shot "picture-$name-first" "$TREEMAP"
     close_and_expect_success
     cp "$work/app.log" "$artifacts/picture-$name.log"

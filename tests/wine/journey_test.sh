@@ -91,7 +91,7 @@ shot wine-ready "$WHOLE"
 start_scan
 rest_pointer
 wait_for 60 treemap_drawn || fail "no treemap after the scan"
-sleep 0.5
+wait_until_idle 60 || fail "the result screen kept drawing"
 LOCATION_BAR="$(location_bar)"
 shot wine-result "$WHOLE"
 shot wine-root-location "$LOCATION_BAR"
@@ -104,7 +104,7 @@ for _ in 1 2 3 4 5; do
 done
 entered || fail "location did not change"
 rest_pointer
-sleep 0.5
+wait_until_idle 60 || fail "the entered directory kept drawing"
 shot wine-entered "$WHOLE"
 
 echo "== Go Up returns to the root"
@@ -135,7 +135,7 @@ echo "== closing the window during a scan ends the program too"
 python3 "$here/../../scripts/make-bench-tree.py" "$work/many" 60000 >/dev/null
 launch_under_wine "$work/many"
 start_scan
-sleep 1
+wait_for 30 shows "Scanning in progress" || fail "the scan did not start"
 shows treemap_area && fail "the scan ended before the window could be closed during it"
 shot wine-scanning "$WHOLE"
 close_and_expect_success 5
