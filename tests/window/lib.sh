@@ -35,28 +35,22 @@ fail() {
     exit 1
 }
 
-# Polls COMMAND every 0.2 s for up to SECONDS.
-wait_for() {
-    local seconds="$1"; shift
-    local tries=$((seconds * 5))
+# Runs COMMAND up to TRIES times, INTERVAL seconds apart, until it succeeds.
+poll() {
+    local interval="$1" tries="$2"; shift 2
     for _ in $(seq "$tries"); do
         if "$@"; then return 0; fi
-        sleep 0.2
+        sleep "$interval"
     done
     return 1
 }
 
+# Polls COMMAND every 0.2 s for up to SECONDS.
+wait_for() { poll 0.2 $(($1 * 5)) "${@:2}"; }
+
 # Polls COMMAND every 0.01 s for up to SECONDS: for input that the next step must follow within
 # the toolkit's double-click time.
-wait_closely_for() {
-    local seconds="$1"; shift
-    local tries=$((seconds * 100))
-    for _ in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.01
-    done
-    return 1
-}
+wait_closely_for() { poll 0.01 $(($1 * 100)) "${@:2}"; }
 
 # An X server of the test's own, with screen geometry $1 (default 1280x800x24). It is kept
 # from resetting when its last client leaves, so resources set with xrdb stay. The server picks
