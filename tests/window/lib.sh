@@ -230,12 +230,28 @@ pointer_seen() {
 buttons_seen() { [ "$(probed buttons)" = "$1" ]; }
 
 # Whether the program writes a record. A program without one (the shipped build, which the
-# installer test drives) shows nothing to wait for: its input is only paced, as a person's would
-# be, and its caller waits for what the input brings. These pauses are the only ones left, and
-# never apply to the probed build.
+# installer test drives) shows what its frames saw only in its picture: click_button_by_picture.
 recording() { [ -s "$widgets" ]; }
-settle_or_pause() {
-    if recording; then wait_settled "$2"; else sleep "$1"; fi
+settle() {
+    if recording; then wait_settled "$1"; fi
+}
+
+# A click on the button at (X, Y) of a program that writes no record. The button's face changes
+# as the pointer comes over it and again while it is held, so each step waits for that change
+# before the next. Fails when a change never comes (the window did not have the pointer yet).
+click_button_by_picture() {
+    local box="9x9+$(($1 - 4))+$(($2 - 4))"
+    focus_window
+    shot button-before "$box"
+    xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
+    wait_for 5 differs_from button-before "$box" || return 1
+    shot button-hovered "$box"
+    xdotool mousedown 1
+    if ! wait_for 5 differs_from button-hovered "$box"; then
+        xdotool mouseup 1
+        return 1
+    fi
+    xdotool mouseup 1
 }
 
 # Waits until a frame has seen what CHECK... tests, or fails saying that it never saw WHAT.
@@ -255,7 +271,7 @@ move_pointer() {
 point_at() {
     focus_window
     move_pointer "$1" "$2"
-    settle_or_pause 0.2 "the pointer moved to $1,$2"
+    settle "the pointer moved to $1,$2"
 }
 
 # Presses the left button and waits until a frame has seen it held; releases it and waits until
@@ -281,7 +297,7 @@ click_at() {
     point_at "$1" "$2"
     press_button
     release_button
-    settle_or_pause 0.3 "a click at $1,$2"
+    settle "a click at $1,$2"
 }
 
 # The two presses land in different frames, as they must; they must also come within ImGui's
@@ -292,7 +308,7 @@ double_click_at() {
     release_button
     press_button
     release_button
-    settle_or_pause 0.5 "a double click at $1,$2"
+    settle "a double click at $1,$2"
 }
 
 # Turns the wheel COUNT notches (button 4 away from the user, 5 towards) over the window and
@@ -314,9 +330,15 @@ press_keys() {
     focus_window
     for key in "$@"; do
         before="$(probed keys)"
-        xdotool key --delay 0 "$key"
         key_seen() { [ "$(probed keys)" -gt "$before" ]; }
-        wait_closely_for 60 key_seen || fail "the window never saw the key $key"
+        xdotool key --delay 0 "$key"
+        if ! wait_closely_for 10 key_seen; then
+            # On a loaded machine Xvfb has lost a key sent to the focused window now and then:
+            # one more, to the window focused again; a key seen twice fails the checks after.
+            focus_window
+            xdotool key --delay 0 "$key"
+            wait_closely_for 60 key_seen || fail "the window never saw the key $key"
+        fi
     done
     wait_settled "the keys $*"
 }

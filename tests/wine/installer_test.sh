@@ -165,12 +165,18 @@ reference_ready_screen() {
 }
 
 # Presses Start Scan where the test build has it until CONDITION... holds: a click can be lost
-# while wine is still settling the new window's focus.
+# while wine is still settling the new window's focus. The installed program writes no record,
+# so its click is paced by its picture.
 press_start() {
     local _
     for _ in 1 2 3 4 5; do
-        # shellcheck disable=SC2086
-        click_at $start_button
+        if recording; then
+            # shellcheck disable=SC2086
+            click_at $start_button
+        else
+            # shellcheck disable=SC2086
+            click_button_by_picture $start_button || { park_pointer; continue; }
+        fi
         park_pointer
         wait_for 5 "$@" && return 0
     done
