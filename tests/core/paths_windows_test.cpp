@@ -6,36 +6,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <string>
 
 #include "system/file_system.hpp"
 #include "system/long_path.hpp"
+#include "temp_folder_windows.hpp"
 #include "walk/scan.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tarvok-test-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] std::string str() const { return tarvok::from_wide(path_.wstring()); }
-
-private:
-    fs::path path_;
-};
+using tarvok::testing::TempFolder;
 
 // The Windows name wine gives a POSIX path; empty elsewhere.
 std::string wine_path(const char* posix_path) {

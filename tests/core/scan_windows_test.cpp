@@ -8,38 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "export/csv_export.hpp"
 #include "system/long_path.hpp"
 #include "system/os_error.hpp"
+#include "temp_folder_windows.hpp"
 #include "walk/scan.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tarvok-test-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(fs::path(tarvok::long_path(str())), ignored);
-    }
-    [[nodiscard]] std::string str() const { return tarvok::from_wide(path_.wstring()); }
-
-private:
-    fs::path path_;
-};
+using tarvok::testing::TempFolder;
 
 // Made through the \\?\ form, so that paths past 260 characters work as they do for the scan.
 void make_dir(const std::string& path) {
