@@ -12,6 +12,7 @@
 #include "headless.hpp"
 #include "tree/file_node.hpp"
 #include "views/result_area.hpp"
+#include "views/theme.hpp"
 
 // `n` sizes falling from 2^40 by a `1/divisor` share each step: over several orders of
 // magnitude, so a treemap gets tiles large enough for labels and a crowd thinner than a pixel.
@@ -60,9 +61,12 @@ struct ResultFixture {
         const ImGuiIO& io = ImGui::GetIO();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(io.DisplaySize);
+        // The panels paint no background: they lie on the program's, which is their colour.
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, tarvok::gui::PANEL_BACKGROUND);
         ImGui::Begin("result", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings);
+        ImGui::PopStyleColor();
         const tarvok::gui::ResultView view{root, root, 2, location, false};
         tarvok::gui::draw_result_area(view, selected, requests, cache, focus, image);
         ImGui::End();

@@ -25,9 +25,10 @@ namespace {
 
 constexpr float TOP_BAR_HEIGHT = 72.0f;
 constexpr float BOTTOM_BAR_HEIGHT = 40.0f;
-constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
-                                         ImGuiWindowFlags_NoScrollWithMouse |
-                                         ImGuiWindowFlags_AlwaysUseWindowPadding;
+// The panels lie on the window's own background, which is their colour: they paint none.
+constexpr ImGuiWindowFlags PANEL_FLAGS =
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
 
 // A fixed panel: a child region with its own padding that never scrolls.
 bool begin_panel(const char* id, ImVec2 size, ImVec2 padding) {
@@ -85,6 +86,10 @@ bool ScanApp::is_idle() const {
     return std::holds_alternative<Idle>(shared_state->state);
 }
 
+ImU32 ScanApp::background() const {
+    return PANEL_BACKGROUND;
+}
+
 void ScanApp::update() {
     FrameRequests requests;
     changing_ = false;
@@ -97,11 +102,11 @@ void ScanApp::update() {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_BACKGROUND);
+    // On the window as cleared, in background().
     ImGui::Begin("##main", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::PopStyleColor();
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar(3);
 
     if (begin_panel("top_bar", {0.0f, TOP_BAR_HEIGHT}, {8.0f, 2.0f})) {

@@ -38,6 +38,7 @@ public:
     // While a scan runs its count and path move; a treemap is laid out and painted over
     // several frames. Nothing else on screen changes without input.
     [[nodiscard]] bool changing() const override { return changing_; }
+    [[nodiscard]] ImU32 background() const override;
 
     std::string path_input;
     std::optional<std::string> status_message;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <imgui.h>
+
 namespace tarvok::gui {
 
 // What the window shows: laid out anew every frame the window draws.
@@ -13,6 +15,11 @@ public:
     // Whether what the last frame showed goes on changing without input, so that the window
     // must keep drawing (a scan's progress, a picture painted over several frames).
     [[nodiscard]] virtual bool changing() const = 0;
+
+    // The opaque colour the window is cleared to before the content is drawn over it, so that
+    // the content paints no background of its own across the window: a software renderer pays
+    // for every layer of pixels, and a full-window layer costs more than all the rest.
+    [[nodiscard]] virtual ImU32 background() const = 0;
 };
 
 }  // namespace tarvok::gui

@@ -18,10 +18,11 @@ namespace {
 constexpr PanelWidth TREE_PANEL{"tree_panel", 400.0f, 300.0f, 600.0f};
 constexpr PanelWidth STATS_PANEL{"stats_panel", 300.0f, 96.0f, FLT_MAX};
 
-// Panels lay out their own content and never scroll as a whole.
-constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
-                                         ImGuiWindowFlags_NoScrollWithMouse |
-                                         ImGuiWindowFlags_AlwaysUseWindowPadding;
+// Panels lay out their own content and never scroll as a whole. They lie on the window's own
+// background, which is their colour, and paint none.
+constexpr ImGuiWindowFlags PANEL_FLAGS =
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
 
 template <class Draw>
 void panel(const char* id, ImVec2 size, Draw&& draw) {

@@ -16,7 +16,7 @@ constexpr ImU32 rgb(int r, int g, int b, int a = 255) {
 // the path field recolour their own text by state (see ScopedLook).
 constexpr ThemeColor THEME_COLORS[] = {
     {ImGuiCol_WindowBg, rgb(20, 22, 30)},
-    {ImGuiCol_ChildBg, rgb(15, 16, 22)},
+    {ImGuiCol_ChildBg, PANEL_BACKGROUND},
     {ImGuiCol_PopupBg, rgb(20, 22, 30)},
     {ImGuiCol_Border, rgb(60, 60, 60)},
     {ImGuiCol_BorderShadow, rgb(0, 0, 0, 0)},
