@@ -68,8 +68,7 @@ void ScanApp::note_line(std::string_view name_or_path) {
 // Names are noted once per directory shown, not per frame.
 void ScanApp::note_directory(const FileNode& directory) {
     if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
-    std::string buffer;
-    for (const FileNode& child : directory.children) glyphs_->note(one_line(child.name, buffer));
+    glyphs_->note_names(directory.children);
     noted_directory_ = directory.children.watch();
 }
 

@@ -8,23 +8,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/in_parallel.hpp"
 #include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
 
-// How far ahead of the name being measured the next names are fetched: sorted by size, they lie
-// scattered over the heap, and waiting for each in turn costs more than measuring it.
-constexpr std::size_t PREFETCH_DISTANCE = 16;
-// Directories this large are measured on several threads at once.
-constexpr std::size_t SHARED_FROM = 1u << 16;
-constexpr std::size_t MOST_THREADS = 8;
 constexpr std::size_t NPOS = std::string_view::npos;
 constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
 constexpr unsigned FIRST_PRINTABLE = 0x20;
@@ -64,23 +57,6 @@ std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
         return 3;
     }
     return 0;
-}
-
-// Runs work(0) to work(count - 1) at once, work(0) on this thread; a part no thread can be
-// started for runs here too.
-template <class Work>
-void in_parallel(std::size_t count, Work&& work) {
-    std::vector<std::thread> threads;
-    std::vector<std::size_t> here{0};
-    for (std::size_t p = 1; p < count; ++p) {
-        try {
-            threads.emplace_back(work, p);
-        } catch (const std::system_error&) {
-            here.push_back(p);
-        }
-    }
-    for (const std::size_t p : here) work(p);
-    for (std::thread& t : threads) t.join();
 }
 
 float calc_text_width(const std::string& text) {
@@ -193,10 +169,7 @@ float CellWidth::text(std::string_view text) const {
 float CellWidth::widest_name_cell(const ChildList& children) const {
     const Bound bound(*this);
     const std::size_t count = children.size();
-    const std::size_t parts =
-        count < SHARED_FROM
-            ? 1
-            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MOST_THREADS);
+    const std::size_t parts = parts_for(count);
     // Each part is measured on a thread of its own, without ImGui, which belongs to this
     // thread; names only ImGui can measure are left to it afterwards.
     struct Part {

@@ -8,6 +8,7 @@
 
 #include "text/char_set.hpp"
 #include "text/fallback_fonts.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 
@@ -19,8 +20,12 @@ class GlyphAtlas {
 public:
     GlyphAtlas();
 
-    // Notes text that is or will be on screen.
-    void note(std::string_view text) { pending_ |= wanted_.add_text(text); }
+    // Notes text that is or will be on screen. Printable ASCII, which nearly every name is
+    // made of, is always held: such text costs a look at each byte, so that the names of a
+    // directory of a million entries are noted within a frame.
+    void note(std::string_view text);
+    // Notes every name of a directory as a row shows it.
+    void note_names(const ChildList& children);
     [[nodiscard]] bool needs_rebuild() const { return pending_; }
 
     // Rebuilds io.Fonts for the noted characters at the given pixel scale. The caller uploads
