@@ -21,8 +21,7 @@ public:
     GlyphAtlas();
 
     // Notes text that is or will be on screen. Printable ASCII, which nearly every name is
-    // made of, is always held: such text costs a look at each byte, so that the names of a
-    // directory of a million entries are noted within a frame.
+    // made of, is always held: such text costs a look at each byte.
     void note(std::string_view text);
     // Notes every name of a directory as a row shows it.
     void note_names(const ChildList& children);
