@@ -89,9 +89,15 @@ public:
     // written out, and ntfs-3g shows reparse points set through it as links only after this.
     bool remount_read_only() { return unmount() && mount(true); }
 
+    // A test scanning the whole system at the same time may hold a directory of the volume
+    // open for a moment, and the volume is busy until it lets go: tried again for a while.
     bool unmount() {
-        mounted_ = run_program({"umount", mount_}) != 0;
-        return !mounted_;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            mounted_ = run_program({"umount", mount_}) != 0;
+            if (!mounted_) return true;
+            ::usleep(50000);
+        }
+        return false;
     }
 
     // The whole image, once unmounted.
