@@ -4,7 +4,7 @@
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit and headless tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
-#            thread and the tree view's measuring threads
+#            thread and the threads that survey directories' names
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
 #   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
@@ -48,7 +48,7 @@ tsan() {
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
     # of the whole system is left to the Release build.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|AtlasRefresh' \
         -E TheWholeSystem || status=1
     return $status
 }

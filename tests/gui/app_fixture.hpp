@@ -126,8 +126,19 @@ protected:
         click(START);
         ASSERT_FALSE(app_.status_message.has_value()) << *app_.status_message;
         finish_scan(seconds);
-        frame();
+        until_shown(seconds);
+    }
+
+    // Frames until the result or a directory entered is on screen: a large one is surveyed
+    // beside the frames first.
+    void until_shown(int seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            frame();
+        } while ((!app_.navigation_stack || app_.arriving()) &&
+                 std::chrono::steady_clock::now() < deadline);
         ASSERT_TRUE(app_.navigation_stack.has_value());
+        ASSERT_FALSE(app_.arriving());
     }
 
     // Clicks Export CSV, then OK on the message it gives; returns the message.

@@ -118,7 +118,12 @@ TEST_F(HostileApp, DirectoryOfTwoHundredThousandFilesScrollsToItsEndAndExportsWh
         ::close(file);
     }
     ::close(fd);
-    scan(folder, 120);
+    app_.path_input = folder;
+    click(START);
+    finish_scan(120);
+    // Surveyed by the worker: the first frame that finds the result shows it.
+    frame();
+    ASSERT_TRUE(app_.navigation_stack.has_value());
     ASSERT_EQ(current().children.size(), static_cast<std::size_t>(FILES));
     // A directory this large is laid out beside the frames and painted over a few of them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "headless.hpp"
+#include "text/directory_survey.hpp"
+#include "text/glyph_advances.hpp"
 #include "tree/file_node.hpp"
 #include "views/result_area.hpp"
 #include "views/theme.hpp"
@@ -67,7 +69,10 @@ struct ResultFixture {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleColor();
-        const tarvok::gui::ResultView view{root, root, 2, location, false};
+        // Made every frame: tests change names in place.
+        const tarvok::gui::DirectorySurvey survey =
+            tarvok::gui::survey_directory(root.children, tarvok::gui::GlyphAdvances::current());
+        const tarvok::gui::ResultView view{root, survey, root, 2, location, false};
         tarvok::gui::draw_result_area(view, selected, requests, cache, focus, image);
         ImGui::End();
     }

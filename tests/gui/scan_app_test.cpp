@@ -2,14 +2,16 @@
 #include <imgui.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.hpp"
 #include "export/csv_export.hpp"
+#include "text/directory_survey.hpp"
+#include "text/glyph_advances.hpp"
 #include "text/glyph_atlas.hpp"
 
 namespace {
@@ -150,6 +152,66 @@ TEST_F(ScanAppTest, FirstFinishedFrameStartsAtTheRootWithTheFirstChild) {
     app_.selected_index = 5;
     frame();
     EXPECT_EQ(app_.selected_index, 2u);  // clamped to the last of three children
+}
+
+// A root of `files` files, and a directory "big" of `big_files` files beside them.
+FileNode root_with_big_directory(std::size_t files, std::size_t big_files) {
+    FileNode root = make_root("/scanned/root");
+    for (std::size_t i = 0; i < files; ++i) {
+        std::string name = "file_";
+        name += std::to_string(i);
+        add_child(root, name, false, 1);
+    }
+    FileNode& big = add_child(root, "big", true, 0);
+    for (std::size_t i = 0; i < big_files; ++i) {
+        std::string name = "inner_";
+        name += std::to_string(i);
+        add_child(big, name, false, 1);
+    }
+    compute_sizes(root);
+    sort_by_size(root);
+    return root;
+}
+
+// A large result is surveyed beside the frames: until it is, they show what they showed before
+// (here nothing: the result was stored without a scan); then the root, measured as a survey of
+// it on this thread measures it.
+TEST_F(ScanAppTest, ALargeResultIsShownOnceSurveyed) {
+    store(Finished{root_with_big_directory(SURVEYED_APART_FROM, 10), {}});
+    frame();
+    EXPECT_NE(app_.arriving(), app_.navigation_stack.has_value());
+    until_shown();
+    const ChildList& shown = app_.navigation_stack->back().children;
+    EXPECT_EQ(shown.size(), SURVEYED_APART_FROM + 1);
+    ui_.frame([&] {
+        const DirectorySurvey direct = survey_directory(shown, GlyphAdvances::current());
+        ASSERT_NE(app_.shown_survey(), nullptr);
+        EXPECT_EQ(app_.shown_survey()->widest_name, direct.widest_name);
+        EXPECT_EQ(app_.shown_survey()->widest_size, direct.widest_size);
+    });
+}
+
+// Entering a large directory: every frame shows either its parent, while it waits for its
+// survey, or the directory itself; never a directory without its survey.
+TEST_F(ScanAppTest, ALargeDirectoryEnteredIsShownOnceSurveyed) {
+    store(Finished{root_with_big_directory(3, SURVEYED_APART_FROM), {}});
+    until_shown();
+    ASSERT_EQ(app_.navigation_stack->back().children[0].name, "big");
+    double_click_row(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (app_.arriving() && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(app_.navigation_stack->size(), 1u);
+        frame();
+    }
+    ASSERT_FALSE(app_.arriving());
+    ASSERT_EQ(app_.navigation_stack->size(), 2u);
+    const ChildList& big = app_.navigation_stack->back().children;
+    ASSERT_EQ(big.size(), SURVEYED_APART_FROM);
+    ASSERT_NE(app_.shown_survey(), nullptr);
+    ui_.frame([&] {
+        EXPECT_EQ(app_.shown_survey()->widest_name,
+                  survey_directory(big, GlyphAdvances::current()).widest_name);
+    });
 }
 
 TEST_F(ScanAppTest, AnEmptyDirectoryKeepsTheSelectionIndex) {

@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "app/scan_worker.hpp"
+#include "headless.hpp"
 #include "temp_dir.hpp"
+#include "text/directory_survey.hpp"
+#include "text/glyph_advances.hpp"
 
 namespace {
 
@@ -64,6 +67,34 @@ TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {
     }
     std::lock_guard lock(shared->mutex);
     EXPECT_TRUE(std::holds_alternative<Finished>(shared->state));
+}
+
+// The worker surveys a large root with the window's font, so that the window can show it on the
+// first frame that finds it; a small root, or a job without a font, is left to the window.
+TEST(ScanWorker, SurveysALargeRootWithTheWindowsFont) {
+    HeadlessUi ui;
+    const auto root_of = [](std::size_t files) {
+        FileNode root = make_root("/r");
+        for (std::size_t i = 0; i < files; ++i) {
+            std::string name = "file_";
+            name += std::to_string(i);
+            add_child(root, name, false, i);
+        }
+        return root;
+    };
+    ui.frame([&] {
+        const GlyphAdvances font = GlyphAdvances::current();
+        const Finished large = finished_scan(root_of(SURVEYED_APART_FROM), {}, font.owned());
+        ASSERT_NE(large.root_survey, nullptr);
+        const DirectorySurvey direct = survey_directory(large.root.children, font);
+        EXPECT_EQ(large.root_survey->widest_name, direct.widest_name);
+        EXPECT_EQ(large.root_survey->widest_size, direct.widest_size);
+        EXPECT_TRUE(large.root_survey->measured_alike(font));
+        EXPECT_EQ(finished_scan(root_of(SURVEYED_APART_FROM - 1), {}, font.owned()).root_survey,
+                  nullptr);
+        EXPECT_EQ(finished_scan(root_of(SURVEYED_APART_FROM), {}, std::nullopt).root_survey,
+                  nullptr);
+    });
 }
 
 }  // namespace

@@ -65,11 +65,96 @@ void ScanApp::note_line(std::string_view name_or_path) {
     note(one_line(name_or_path, buffer));
 }
 
-// Names are noted once per directory shown, not per frame.
-void ScanApp::note_directory(const FileNode& directory) {
-    if (glyphs_ == nullptr || noted_directory_.watches(directory.children)) return;
-    glyphs_->note_names(directory.children);
-    noted_directory_ = directory.children.watch();
+// A new generation whenever the widths measured with the font may have changed.
+void ScanApp::refresh_advances() {
+    const std::uint64_t atlas = glyphs_ != nullptr ? glyphs_->rebuild_count() : 0;
+    const float font_size = ImGui::GetFontSize();
+    if (advances_generation_ != 0 && atlas == advances_atlas_ && font_size == advances_font_size_) {
+        return;
+    }
+    advances_atlas_ = atlas;
+    advances_font_size_ = font_size;
+    ++advances_generation_;
+}
+
+const GlyphAdvances& ScanApp::survey_advances() {
+    if (!advances_ || advances_copied_ != advances_generation_) {
+        advances_ = GlyphAdvances::current().owned();
+        advances_copied_ = advances_generation_;
+    }
+    return *advances_;
+}
+
+// The shown directory's survey, checked again once per generation of the font. Where there is
+// none the font still measures alike (a small directory; a large one after a change of scale),
+// it is made here and now.
+const DirectorySurvey& ScanApp::survey_shown(const FileNode& directory) {
+    const ChildList& children = directory.children;
+    if (shown_survey_ && surveyed_.watches(children)) {
+        if (survey_checked_ == advances_generation_) return *shown_survey_;
+        if (shown_survey_->measured_alike(GlyphAdvances::current())) {
+            survey_checked_ = advances_generation_;
+            return *shown_survey_;
+        }
+    }
+    std::shared_ptr<const DirectorySurvey> survey;
+    if (children.size() >= SURVEYED_APART_FROM) {
+        survey = surveys_.find(children, GlyphAdvances::current());
+    }
+    if (!survey) {
+        survey = std::make_shared<const DirectorySurvey>(
+            survey_directory(children, GlyphAdvances::current()));
+    }
+    adopt_survey(children, std::move(survey));
+    return *shown_survey_;
+}
+
+// Its characters go to the atlas, and its large subdirectories are surveyed ahead.
+void ScanApp::adopt_survey(const ChildList& children,
+                           std::shared_ptr<const DirectorySurvey> survey) {
+    if (glyphs_ != nullptr) glyphs_->note(survey->characters);
+    for (const std::size_t i : survey->large_directories) {
+        surveys_.ask_ahead(children[i].children, survey_advances());
+    }
+    shown_survey_ = std::move(survey);
+    surveyed_ = children.watch();
+    survey_checked_ = advances_generation_;
+}
+
+// Shows `directory` (the scanned root, or one entered) as soon as it is surveyed; a small one
+// at once.
+void ScanApp::head_for(FileNode directory) {
+    arriving_ = std::move(directory);
+    arrival_asked_ = 0;
+    settle_arrival();
+}
+
+// A large directory waits for its survey, then for the atlas to gain its characters; a rebuilt
+// atlas can change the advances it was measured with, and then it is surveyed again.
+void ScanApp::settle_arrival() {
+    if (!arriving_) return;
+    const ChildList& children = arriving_->children;
+    std::shared_ptr<const DirectorySurvey> survey;
+    if (children.size() >= SURVEYED_APART_FROM) {
+        survey = surveys_.find(children, GlyphAdvances::current());
+        if (!survey && arrival_asked_ != advances_generation_) {
+            surveys_.ask(children, survey_advances());
+            arrival_asked_ = advances_generation_;
+        }
+        if (survey && glyphs_ != nullptr) glyphs_->note(survey->characters);
+        if (!survey || (glyphs_ != nullptr && glyphs_->needs_rebuild())) {
+            changing_ = true;
+            return;
+        }
+    }
+    if (navigation_stack) {
+        navigation_stack->push_back(std::move(*arriving_));
+    } else {
+        navigation_stack.emplace(1, std::move(*arriving_));
+    }
+    arriving_.reset();
+    selected_index = 0;
+    if (survey) adopt_survey(navigation_stack->back().children, std::move(survey));
 }
 
 // Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
@@ -94,6 +179,7 @@ void ScanApp::update() {
     changing_ = false;
     focus_.begin_frame();
     forget_stale_drawings();
+    refresh_advances();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -132,7 +218,8 @@ void ScanApp::draw_central(FrameRequests& requests) {
         const std::string path = current_path_text(*scanning->progress);
         changing_ = true;
         note(path);
-        draw_scanning_screen(scanning->progress->files_scanned.load(), path);
+        last_progress_.emplace(scanning->progress->files_scanned.load(), path);
+        draw_scanning_screen(last_progress_->first, last_progress_->second);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
         note_line(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested, focus_);
@@ -143,16 +230,25 @@ void ScanApp::draw_central(FrameRequests& requests) {
 
 void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (!navigation_stack) {
-        navigation_stack.emplace(1, finished.root);
-        selected_index = 0;
-        note_line(finished.root.path_text());
+        if (!arriving_) {
+            note_line(finished.root.path_text());
+            if (finished.root_survey) surveys_.keep(finished.root.children, finished.root_survey);
+            head_for(finished.root);
+        }
+        // A large root the worker could not survey alike (the font changed during the scan, or
+        // the atlas has to gain its characters first) waits; the scan's last count stays up.
+        if (!navigation_stack) {
+            if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+            changing_ = true;
+            return;
+        }
     }
     const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
     selected_index = clamp_selection(current, selected_index);
     note_line(location_text);
-    note_directory(current);
+    const DirectorySurvey& survey = survey_shown(current);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
     const float top = ImGui::GetCursorPosY();
@@ -169,12 +265,12 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     ImGui::SetCursorPosY(top);
     const float result_height = available - BOTTOM_BAR_HEIGHT - ImGui::GetStyle().ItemSpacing.y;
     if (begin_panel("result_region", {0.0f, result_height}, {0.0f, 0.0f})) {
-        draw_result_area(ResultView{current, finished.root, finished.skipped_entries.size(),
+        draw_result_area(ResultView{current, survey, finished.root, finished.skipped_entries.size(),
                                     location_text, can_go_up},
                          selected_index, requests.navigation, result_cache, focus_, treemap_image_);
     }
     ImGui::EndChild();
-    changing_ = result_cache.treemap.unfinished();
+    changing_ = changing_ || result_cache.treemap.unfinished();
 }
 
 void ScanApp::apply(FrameRequests& requests) {
@@ -189,8 +285,19 @@ void ScanApp::apply(FrameRequests& requests) {
     if (requests.reset_requested) {
         reset();
     } else if (navigation_stack) {
-        apply_navigation(*navigation_stack, selected_index, requests.navigation);
+        // A directory entered but still waiting for its survey counts as entered: going up
+        // returns to the one shown, and entering another replaces it.
+        NavigationRequests& navigation = requests.navigation;
+        if (navigation.go_up_requested && arriving_) {
+            arriving_.reset();
+            navigation.go_up_requested = false;
+            selected_index = 0;
+        }
+        std::optional<FileNode> entered = std::exchange(navigation.pending_navigation, {});
+        apply_navigation(*navigation_stack, selected_index, navigation);
+        if (entered && entered->is_dir) head_for(std::move(*entered));
     }
+    settle_arrival();
     show_message();
 }
 
@@ -231,7 +338,8 @@ void ScanApp::start_scan() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
-    auto error = start_scan_worker({path, progress, finished_flag, shared_state});
+    auto error =
+        start_scan_worker({path, progress, finished_flag, shared_state, survey_advances()});
     if (error) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
@@ -247,11 +355,15 @@ void ScanApp::reset() {
     }
     // Not even a look at the old lists from here: a check that briefly owned one could end up
     // freeing the rest of the tree on this thread.
-    noted_directory_ = ChildList::Watch{};
+    surveyed_ = ChildList::Watch{};
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
     // bookkeeping belongs to this thread, and a few large blocks free quickly.
-    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {})));
+    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
+                                       std::exchange(arriving_, {})));
+    surveys_.clear();
+    shown_survey_.reset();
+    last_progress_.reset();
     result_cache = ResultCache{};
     selected_index = 0;
 }

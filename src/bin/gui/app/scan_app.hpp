@@ -5,13 +5,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/directory_surveys.hpp"
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_state.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
+#include "text/directory_survey.hpp"
+#include "text/glyph_advances.hpp"
 #include "text/glyph_atlas.hpp"
 #include "tree/file_node.hpp"
 #include "views/keyboard_focus.hpp"
@@ -26,6 +30,12 @@ namespace tarvok::gui {
 // built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
 // given and available, else drawn anew every frame.
+//
+// A directory is shown once it is surveyed (its widest cells measured, its characters in the
+// atlas): a small one at once, a large one (a scan's result or a directory entered) once the
+// survey made beside the frames is done, the frames meanwhile showing what they showed before.
+// While a directory is shown, its large subdirectories are surveyed ahead, so that entering one
+// is usually immediate.
 class ScanApp final : public WindowContent {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
@@ -49,6 +59,11 @@ public:
     std::size_t selected_index = 0;
     ResultCache result_cache;
 
+    // The survey of the directory shown; null until one is.
+    [[nodiscard]] const DirectorySurvey* shown_survey() const { return shown_survey_.get(); }
+    // Whether a directory waits for its survey before it is shown.
+    [[nodiscard]] bool arriving() const { return arriving_.has_value(); }
+
 private:
     struct FrameRequests {
         TopBarRequests top_bar;
@@ -63,7 +78,12 @@ private:
     void note(std::string_view text);
     // A name or path, as drawn on one line.
     void note_line(std::string_view name_or_path);
-    void note_directory(const FileNode& directory);
+    void refresh_advances();
+    const GlyphAdvances& survey_advances();
+    const DirectorySurvey& survey_shown(const FileNode& directory);
+    void adopt_survey(const ChildList& children, std::shared_ptr<const DirectorySurvey> survey);
+    void head_for(FileNode directory);
+    void settle_arrival();
     void draw_central(FrameRequests& requests);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
@@ -80,9 +100,25 @@ private:
     // Where the keyboard focus was before the message window took it.
     std::optional<FocusStop> focus_before_message_;
     bool message_open_ = false;           // in the last frame
-    ChildList::Watch noted_directory_;    // children whose names are in the atlas
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame
+
+    DirectorySurveys surveys_;
+    // Each rebuild of the atlas and each change of the font size starts a generation of the
+    // frame's font; the survey thread measures with a copy of it, made once per generation.
+    std::uint64_t advances_generation_ = 0;
+    std::uint64_t advances_atlas_ = 0;
+    float advances_font_size_ = 0.0f;
+    std::optional<GlyphAdvances> advances_;
+    std::uint64_t advances_copied_ = 0;  // the generation advances_ is of
+    std::shared_ptr<const DirectorySurvey> shown_survey_;
+    ChildList::Watch surveyed_;         // the children shown_survey_ is of
+    std::uint64_t survey_checked_ = 0;  // the generation it was last found valid in
+    // A directory to show once its survey is made and its characters are in the atlas.
+    std::optional<FileNode> arriving_;
+    std::uint64_t arrival_asked_ = 0;  // the generation its survey was asked with
+    // What the scanning screen last showed, shown on until a large result can be.
+    std::optional<std::pair<std::uint64_t, std::string>> last_progress_;
 };
 
 }  // namespace tarvok::gui

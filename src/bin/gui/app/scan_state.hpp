@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "text/directory_survey.hpp"
 #include "tree/file_node.hpp"
 #include "walk/scan.hpp"
 
@@ -22,6 +23,9 @@ struct Scanning {
 struct Finished {
     FileNode root;
     std::vector<SkippedEntry> skipped_entries;
+    // Of a large root, made by the worker with the font the window had when the scan started;
+    // null for a small one, which the window surveys itself.
+    std::shared_ptr<const DirectorySurvey> root_survey = nullptr;
 };
 
 struct Failed {

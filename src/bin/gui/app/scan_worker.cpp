@@ -6,14 +6,25 @@
 
 namespace tarvok::gui {
 
+Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
+                       const std::optional<GlyphAdvances>& advances) {
+    std::shared_ptr<const DirectorySurvey> survey;
+    if (advances && root.children.size() >= SURVEYED_APART_FROM) {
+        survey =
+            std::make_shared<const DirectorySurvey>(survey_beside_frames(root.children, *advances));
+    }
+    return Finished{std::move(root), std::move(skipped_entries), std::move(survey)};
+}
+
 void run_scan_job(ScanJob job) {
     auto outcome = scan_folder(job.root_path, *job.progress).result;
     job.progress.reset();
     job.finished_flag->store(true);
-    ScanState next = outcome.has_value()
-                         ? ScanState{Finished{std::move(outcome.value().root),
-                                              std::move(outcome.value().skipped_entries)}}
-                         : ScanState{Failed{outcome.error().text}};
+    ScanState next =
+        outcome.has_value()
+            ? ScanState{finished_scan(std::move(outcome.value().root),
+                                      std::move(outcome.value().skipped_entries), job.advances)}
+            : ScanState{Failed{outcome.error().text}};
     ScanState replaced;
     {
         std::lock_guard lock(job.shared_state->mutex);

@@ -4,22 +4,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/scan_state.hpp"
+#include "text/glyph_advances.hpp"
 #include "volume/folder_scan.hpp"
 
 namespace tarvok::gui {
 
-// Everything one scan's worker owns: the folder and its handles on the shared records.
+// Everything one scan's worker owns: the folder, its handles on the shared records, and the
+// window's font to survey the result's root with (a copy that owns its table).
 struct ScanJob {
     std::string root_path;
     std::shared_ptr<ScanProgress> progress;
     std::shared_ptr<std::atomic<bool>> finished_flag;
     std::shared_ptr<SharedScanState> shared_state;
+    std::optional<GlyphAdvances> advances = std::nullopt;
 };
 
-// The worker's whole body: scans, raises the finished flag, then stores the outcome in the
-// shared state, replacing whatever is there.
+// A scan's result as the window takes it: a large root surveyed with `advances` when given, so
+// that the window can show it on the first frame that finds it.
+Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
+                       const std::optional<GlyphAdvances>& advances);
+
+// The worker's whole body: scans, raises the finished flag, surveys a large root, then stores
+// the outcome in the shared state, replacing whatever is there.
 void run_scan_job(ScanJob job);
 
 // Runs the job on a new detached thread. Returns the system's description when no thread could

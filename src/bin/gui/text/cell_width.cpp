@@ -1,18 +1,15 @@
 #include "text/cell_width.hpp"
 
-#include <toolkit_internals.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
-#include "text/in_parallel.hpp"
 #include "text/one_line.hpp"
 
 namespace tarvok::gui {
@@ -22,8 +19,6 @@ constexpr std::size_t NPOS = std::string_view::npos;
 constexpr unsigned ELLIPSIS_CODE_POINT = 0x2026;
 constexpr unsigned FIRST_PRINTABLE = 0x20;
 constexpr unsigned LAST_PRINTABLE = 0x7E;
-// ImGui::CalcTextSize rounds a width up to whole pixels by this nudge and a cut.
-constexpr float ROUND_UP = 0.99999f;
 
 bool in(unsigned byte, unsigned lo, unsigned hi) {
     return byte >= lo && byte <= hi;
@@ -59,8 +54,12 @@ std::size_t decode(std::string_view s, std::size_t i, unsigned& code_point) {
     return 0;
 }
 
-float calc_text_width(const std::string& text) {
-    return ImGui::CalcTextSize(text.c_str()).x;
+constexpr double SUBPIXELS = 64.0;
+constexpr std::uint32_t NOT_PRINTABLE = 0x80000000u;
+
+// Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
+bool fits(double bound, float widest) {
+    return bound * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest);
 }
 
 }  // namespace
@@ -70,66 +69,48 @@ float calc_text_width(const std::string& text) {
 // font's widest. Then, for a name whose shown part is printable ASCII (a code point per byte),
 // by adding each shown byte's advance rounded up to a 64th of a pixel, in integers; the bytes
 // past the first DISPLAY_NAME_LIMIT are then never shown and never read.
-class CellWidth::Bound {
-public:
-    explicit Bound(const CellWidth& width)
-        : widest_glyph_(width.widest_glyph()), ellipsis_(width.advance(ELLIPSIS_CODE_POINT)) {
-        up_.fill(NOT_PRINTABLE);
-        for (unsigned c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) {
-            up_[c] = static_cast<std::uint32_t>(std::ceil(double{width.advance(c)} * SUBPIXELS));
-        }
-        for (const bool is_dir : {false, true}) {
-            float prefix = 0.0f;
-            width.add(entry_icon(is_dir), NPOS, prefix);
-            width.add(" ", NPOS, prefix);
-            prefix_[is_dir ? 1 : 0] = prefix;
-        }
+
+CellWidth::WidestName::WidestName(const CellWidth& width)
+    : width_(width),
+      widest_glyph_(width.advances_.widest_glyph()),
+      ellipsis_(width.advances_.advance(ELLIPSIS_CODE_POINT)) {
+    up_.fill(NOT_PRINTABLE);
+    for (unsigned c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) {
+        up_[c] =
+            static_cast<std::uint32_t>(std::ceil(double{width.advances_.advance(c)} * SUBPIXELS));
     }
-
-    // True when the cell of `entry` is certainly no wider than `widest`.
-    [[nodiscard]] bool at_most(const FileNode& entry, float widest) const {
-        const std::string_view name = entry.name;
-        const std::size_t shown = std::min(name.size(), DISPLAY_NAME_LIMIT);
-        const double rest = static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
-                            (name.size() > shown ? static_cast<double>(ellipsis_) : 0.0);
-        const double by_length =
-            rest + static_cast<double>(widest_glyph_) * static_cast<double>(shown);
-        if (fits(by_length, widest)) return true;
-        std::uint64_t sum = 0;
-        std::uint32_t flags = 0;
-        for (std::size_t i = 0; i < shown; ++i) {
-            const std::uint32_t up = up_[static_cast<unsigned char>(name[i])];
-            sum += up;
-            flags |= up;
-        }
-        return (flags & NOT_PRINTABLE) == 0 &&
-               fits(rest + static_cast<double>(sum) / SUBPIXELS, widest);
+    for (const bool is_dir : {false, true}) {
+        float prefix = 0.0f;
+        width.add(entry_icon(is_dir), NPOS, prefix);
+        width.add(" ", NPOS, prefix);
+        prefix_[is_dir ? 1 : 0] = prefix;
     }
-
-private:
-    static constexpr double SUBPIXELS = 64.0;
-    static constexpr std::uint32_t NOT_PRINTABLE = 0x80000000u;
-
-    // Generous for the rounding of a sum of a few dozen floats, plus ImGui's rounding up.
-    static bool fits(double bound, float widest) {
-        return bound * (1.0 + 1e-4) + 1.0 <= static_cast<double>(widest);
-    }
-
-    float widest_glyph_ = 0.0f;
-    float ellipsis_ = 0.0f;
-    std::array<std::uint32_t, 256> up_{};
-    std::array<float, 2> prefix_{};
-};
-
-CellWidth::CellWidth()
-    : font_(ImGui::GetFont()), scale_(ImGui::GetFontSize() / ImGui::GetFont()->FontSize) {}
-
-float CellWidth::advance(unsigned code_point) const {
-    const ImVector<float>& advances = font_->IndexAdvanceX;
-    const float unscaled = static_cast<int>(code_point) < advances.Size ? advances[code_point]
-                                                                        : font_->FallbackAdvanceX;
-    return unscaled * scale_;
 }
+
+bool CellWidth::WidestName::at_most(const FileNode& entry, float widest) const {
+    const std::string_view name = entry.name;
+    const std::size_t shown = std::min(name.size(), DISPLAY_NAME_LIMIT);
+    const double rest = static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
+                        (name.size() > shown ? static_cast<double>(ellipsis_) : 0.0);
+    const double by_length = rest + static_cast<double>(widest_glyph_) * static_cast<double>(shown);
+    if (fits(by_length, widest)) return true;
+    std::uint64_t sum = 0;
+    std::uint32_t flags = 0;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::uint32_t up = up_[static_cast<unsigned char>(name[i])];
+        sum += up;
+        flags |= up;
+    }
+    return (flags & NOT_PRINTABLE) == 0 &&
+           fits(rest + static_cast<double>(sum) / SUBPIXELS, widest);
+}
+
+float CellWidth::WidestName::with(const FileNode& entry, float widest) const {
+    if (at_most(entry, widest)) return widest;
+    return std::max(widest, width_.name_cell(entry));
+}
+
+CellWidth::CellWidth(GlyphAdvances advances) : advances_(std::move(advances)) {}
 
 std::size_t CellWidth::add(std::string_view text, std::size_t limit, float& width) const {
     std::size_t i = 0;
@@ -137,7 +118,7 @@ std::size_t CellWidth::add(std::string_view text, std::size_t limit, float& widt
         unsigned code_point = 0;
         const std::size_t length = decode(text, i, code_point);
         if (length == 0) return NPOS;
-        width += advance(code_point);
+        width += advances_.advance(code_point);
         i += length;
     }
     return i;
@@ -150,68 +131,25 @@ std::optional<float> CellWidth::fast_name_cell(const FileNode& entry) const {
         add(entry_icon(entry.is_dir), NPOS, width) != NPOS && add(" ", NPOS, width) != NPOS;
     const std::size_t shown = prefix_ok ? add(name, DISPLAY_NAME_LIMIT, width) : NPOS;
     if (shown == NPOS) return std::nullopt;
-    if (shown < name.size()) width += advance(ELLIPSIS_CODE_POINT);
-    return IM_FLOOR(width + ROUND_UP);
+    if (shown < name.size()) width += advances_.advance(ELLIPSIS_CODE_POINT);
+    return GlyphAdvances::rounded(width);
 }
 
 float CellWidth::name_cell(const FileNode& entry) const {
     if (const auto width = fast_name_cell(entry)) return *width;
-    return calc_text_width(name_cell_text(entry));
+    return advances_.text_width(name_cell_text(entry));
 }
 
 float CellWidth::text(std::string_view text) const {
     if (text.empty()) return 0.0f;
     float width = 0.0f;
-    if (add(text, NPOS, width) == NPOS) return calc_text_width(one_line(std::string(text)));
-    return IM_FLOOR(width + ROUND_UP);
-}
-
-float CellWidth::widest_name_cell(const ChildList& children) const {
-    const Bound bound(*this);
-    const std::size_t count = children.size();
-    const std::size_t parts = parts_for(count);
-    // Each part is measured on a thread of its own, without ImGui, which belongs to this
-    // thread; names only ImGui can measure are left to it afterwards.
-    struct Part {
-        float widest = 0.0f;
-        std::vector<std::size_t> for_imgui;
-    };
-    std::vector<Part> results(parts);
-    in_parallel(parts, [&](std::size_t p) {
-        Part& part = results[p];
-        const std::size_t end = count * (p + 1) / parts;
-        for (std::size_t i = count * p / parts; i < end; ++i) {
-            if (i + PREFETCH_DISTANCE < end) {
-                __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
-            }
-            const FileNode& child = children[i];
-            if (bound.at_most(child, part.widest)) continue;
-            if (const auto width = fast_name_cell(child)) {
-                part.widest = std::max(part.widest, *width);
-            } else {
-                part.for_imgui.push_back(i);
-            }
-        }
-    });
-    float widest = 0.0f;
-    for (const Part& part : results) {
-        widest = std::max(widest, part.widest);
-        for (const std::size_t i : part.for_imgui) {
-            widest = std::max(widest, calc_text_width(name_cell_text(children[i])));
-        }
-    }
-    return widest;
-}
-
-float CellWidth::widest_glyph() const {
-    float widest = font_->FallbackAdvanceX;
-    for (const float advance : font_->IndexAdvanceX) widest = std::max(widest, advance);
-    return widest * scale_;
+    if (add(text, NPOS, width) == NPOS) return advances_.text_width(one_line(std::string(text)));
+    return GlyphAdvances::rounded(width);
 }
 
 bool CellWidth::digits_alike() const {
     for (unsigned digit = '1'; digit <= '9'; ++digit) {
-        if (advance(digit) != advance('0')) return false;
+        if (advances_.advance(digit) != advances_.advance('0')) return false;
     }
     return true;
 }

@@ -74,4 +74,14 @@ private:
     std::size_t count_ = 0;
 };
 
+// Whether `text` is made of printable ASCII (U+0020 to U+007E) alone, as nearly every name is.
+inline bool printable_ascii(std::string_view text) {
+    bool outside = false;
+    for (const char c : text) {
+        outside |=
+            static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20u) > 0x7Eu - 0x20u;
+    }
+    return !outside;
+}
+
 }  // namespace tarvok::gui

@@ -1,13 +1,7 @@
 #include "text/glyph_atlas.hpp"
 
-#include <cstddef>
-#include <string>
-#include <vector>
-
 #include "text/embedded_fonts.hpp"
 #include "text/fonts.hpp"
-#include "text/in_parallel.hpp"
-#include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -18,39 +12,14 @@ constexpr char32_t ASCII_LAST = 0x7E;
 constexpr char32_t LATIN1_FIRST = 0xA0;
 constexpr char32_t LATIN1_LAST = 0xFF;
 
-bool printable_ascii(std::string_view text) {
-    bool outside = false;
-    for (const char c : text) {
-        outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - ASCII_FIRST) >
-                   ASCII_LAST - ASCII_FIRST;
-    }
-    return !outside;
-}
-
 }  // namespace
 
 void GlyphAtlas::note(std::string_view text) {
     if (!printable_ascii(text)) pending_ |= wanted_.add_text(text);
 }
 
-// Each part gathers the characters of its names in a set of its own; the few they hold beyond
-// printable ASCII join the atlas's set on this thread.
-void GlyphAtlas::note_names(const ChildList& children) {
-    const std::size_t count = children.size();
-    const std::size_t parts = parts_for(count);
-    std::vector<CharSet> found(parts);
-    in_parallel(parts, [&](std::size_t p) {
-        std::string buffer;
-        const std::size_t end = count * (p + 1) / parts;
-        for (std::size_t i = count * p / parts; i < end; ++i) {
-            if (i + PREFETCH_DISTANCE < end) {
-                __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
-            }
-            const std::string_view name = children[i].name;
-            if (!printable_ascii(name)) found[p].add_text(one_line(name, buffer));
-        }
-    });
-    for (const CharSet& set : found) set.for_each([&](char32_t c) { pending_ |= wanted_.add(c); });
+void GlyphAtlas::note(const CharSet& characters) {
+    characters.for_each([&](char32_t c) { pending_ |= wanted_.add(c); });
 }
 
 GlyphAtlas::GlyphAtlas() {

@@ -8,7 +8,6 @@
 
 #include "text/char_set.hpp"
 #include "text/fallback_fonts.hpp"
-#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 
@@ -23,8 +22,8 @@ public:
     // Notes text that is or will be on screen. Printable ASCII, which nearly every name is
     // made of, is always held: such text costs a look at each byte.
     void note(std::string_view text);
-    // Notes every name of a directory as a row shows it.
-    void note_names(const ChildList& children);
+    // Notes characters gathered elsewhere: those of a directory's names, say.
+    void note(const CharSet& characters);
     [[nodiscard]] bool needs_rebuild() const { return pending_; }
 
     // Rebuilds io.Fonts for the noted characters at the given pixel scale. The caller uploads

@@ -21,6 +21,12 @@ inline std::size_t parts_for(std::size_t count) {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MOST_PARTS);
 }
 
+// The same, for a pass run beside the frames: one core is left to them.
+inline std::size_t parts_beside_frames(std::size_t count) {
+    const std::size_t others = std::max<std::size_t>(std::thread::hardware_concurrency(), 2) - 1;
+    return std::min(parts_for(count), others);
+}
+
 // Runs work(0) to work(count - 1) at once, work(0) on this thread; a part no thread can be
 // started for runs here too.
 template <class Work>

@@ -53,7 +53,7 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     const float tree_content =
         panel_dragged(TREE_PANEL)
             ? 0.0f
-            : tree_view_width(directory, cache.tree) + 2.0f * ImGui::GetStyle().WindowPadding.x;
+            : tree_view_width(view.survey) + 2.0f * ImGui::GetStyle().WindowPadding.x;
     const PanelWidths widths =
         share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f), TREE_PANEL,
                     panel_width(TREE_PANEL), tree_content, STATS_PANEL, panel_width(STATS_PANEL));
@@ -64,7 +64,7 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     const float right = std::max(widths.right - (centre - widths.centre), 1.0f);
 
     panel("tree_panel", ImVec2(left, height), [&] {
-        draw_tree_view(directory, selected_index, requests.pending_navigation, cache.tree, focus);
+        draw_tree_view(directory, view.survey, selected_index, requests.pending_navigation, focus);
     });
     ImGui::SameLine(0.0f, 0.0f);
     panel_edge(TREE_PANEL, left, height, 1.0f, TREE_PANEL.max_width);

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "shell/panel_image.hpp"
+#include "text/directory_survey.hpp"
 #include "tree/file_node.hpp"
-#include "views/result_cache.hpp"
 #include "views/keyboard_focus.hpp"
+#include "views/result_cache.hpp"
 
 namespace tarvok::gui {
 
@@ -20,6 +21,8 @@ struct NavigationRequests {
 // What the finished screen shows, derived by the frame loop under the shared-state lock.
 struct ResultView {
     const FileNode& current_directory;
+    // Of current_directory, measured with the font the frame draws in.
+    const DirectorySurvey& survey;
     const FileNode& scanned_root;
     std::size_t skipped_count;
     const std::string& location_text;

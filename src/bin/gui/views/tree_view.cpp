@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/size_text.hpp"
-#include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
 #include "text/widget_probe.hpp"
@@ -39,16 +38,18 @@ float text_width(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
 }
 
-void refresh(TreeViewCache& cache, const ChildList& children) {
-    const float font_size = ImGui::GetFontSize();
-    if (cache.list.watches(children) && cache.font_size == font_size) return;
-    cache = TreeViewCache{children.watch(), font_size};
-    const CellWidth width;
-    cache.widest_name = width.widest_name_cell(children);
-    cache.widest_size = std::max(width.widest_size_cell(children), text_width("Size"));
+// Widest cell contents of the directory's columns, the headers' titles included.
+struct WidestCells {
+    float name;
+    float size;
+    float type;
+};
+
+WidestCells widest_cells(const DirectorySurvey& survey) {
     FileNode directory;
     directory.is_dir = true;
-    cache.widest_type = text_width(type_cell_text(directory));
+    return {survey.widest_name, std::max(survey.widest_size, text_width("Size")),
+            text_width(type_cell_text(directory))};
 }
 
 // Even rows are the panel lightened by 5 per channel, as an additive grey over it would be.
@@ -71,8 +72,8 @@ struct ColumnWidths {
 // Narrowest each column may be: its widest cell, the header's title included, and Name never
 // under 100 points. Type always has room for "Directory", so that the panel keeps its width
 // between a directory of files and one of directories.
-ColumnWidths column_minimum(const TreeViewCache& cache) {
-    return {std::max(NAME_MIN_WIDTH, cache.widest_name), cache.widest_size, cache.widest_type};
+ColumnWidths column_minimum(const WidestCells& widest) {
+    return {std::max(NAME_MIN_WIDTH, widest.name), widest.size, widest.type};
 }
 
 // Between two columns' contents: the cell padding on either side of the one-point line that a
@@ -84,8 +85,8 @@ float column_gap() {
 
 // Name and Size as the user left them (at their initial widths until dragged), Type at its
 // narrowest; none under its minimum.
-ColumnWidths column_widths(const TreeViewCache& cache) {
-    const ColumnWidths min = column_minimum(cache);
+ColumnWidths column_widths(const WidestCells& widest) {
+    const ColumnWidths min = column_minimum(widest);
     float name = NAME_COLUMN_WIDTH;
     float size = SIZE_COLUMN_WIDTH;
     if (const ImGuiTable* table = ImGui::TableFindByID(table_id())) {
@@ -132,8 +133,8 @@ float type_width(float min_width) {
 }
 
 // Sets the columns up for this frame; what it returns goes to restore() once they are laid out.
-std::array<Widened, 2> setup_columns(const TreeViewCache& cache) {
-    const ColumnWidths min = column_minimum(cache);
+std::array<Widened, 2> setup_columns(const WidestCells& widest) {
+    const ColumnWidths min = column_minimum(widest);
     ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed, NAME_COLUMN_WIDTH);
     ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed, SIZE_COLUMN_WIDTH);
     const std::array<Widened, 2> widened = {widen(NAME, min.name), widen(SIZE, min.size)};
@@ -253,23 +254,22 @@ void scroll_into_view(std::size_t row, float body) {
 
 }  // namespace
 
-float tree_view_width(const FileNode& directory, TreeViewCache& cache) {
-    refresh(cache, directory.children);
-    return side_by_side(column_widths(cache)) + ImGui::GetStyle().ScrollbarSize;
+float tree_view_width(const DirectorySurvey& survey) {
+    return side_by_side(column_widths(widest_cells(survey))) + ImGui::GetStyle().ScrollbarSize;
 }
 
-void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
-                    std::optional<FileNode>& pending_navigation, TreeViewCache& cache,
+void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
+                    std::size_t& selected_index, std::optional<FileNode>& pending_navigation,
                     KeyboardFocus& focus) {
     heading_text("Tree View");
     ImGui::Separator();
-    refresh(cache, directory.children);
+    const WidestCells widest = widest_cells(survey);
     // Rows are exactly ROW_HEIGHT tall with their text centred in them.
     const float pad_y = std::max((ROW_HEIGHT - ImGui::GetTextLineHeight()) * 0.5f, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(ImGui::GetStyle().CellPadding.x, pad_y));
     ImGui::PushStyleColor(ImGuiCol_TableRowBg, stripe_color());
     ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, IM_COL32(0, 0, 0, 0));
-    const bool sideways = side_by_side(column_widths(cache)) > ImGui::GetContentRegionAvail().x;
+    const bool sideways = side_by_side(column_widths(widest)) > ImGui::GetContentRegionAvail().x;
     const ImVec2 size(0.0f, table_height(directory.children.size(), sideways));
     if (focus.has(FocusStop::Table)) {
         const float body =
@@ -281,7 +281,7 @@ void draw_tree_view(const FileNode& directory, std::size_t& selected_index,
         }
     }
     if (ImGui::BeginTableEx("tree_table", table_id(), 3, TABLE_FLAGS, size)) {
-        const std::array<Widened, 2> widened = setup_columns(cache);
+        const std::array<Widened, 2> widened = setup_columns(widest);
         header_row();  // lays the columns out
         for (const Widened& w : widened) restore(w);
         const bool clicked = body_rows(directory, selected_index, pending_navigation);
