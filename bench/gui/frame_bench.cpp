@@ -29,9 +29,11 @@
 #include "../../tests/gui/fake_panel_image.hpp"
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
+#include "app/scan_worker.hpp"
 #include "bench_trees.hpp"
 #include "layout/treemap_layout.hpp"
 #include "measure.hpp"
+#include "text/glyph_advances.hpp"
 #include "text/icons.hpp"
 #include "text/widget_probe.hpp"
 #include "treemap/treemap_paint.hpp"
@@ -76,9 +78,14 @@ public:
         ImGui::GetIO().UserData = &probe_;
     }
 
+    // As a scan's worker hands a result over: a large root surveyed beforehand, with the font
+    // the window has once it draws.
     void show(FileNode root) {
+        frame();
+        tarvok::gui::Finished finished = tarvok::gui::finished_scan(
+            std::move(root), {}, tarvok::gui::GlyphAdvances::current().owned());
         std::lock_guard lock(app.shared_state->mutex);
-        app.shared_state->state = tarvok::gui::Finished{std::move(root), {}};
+        app.shared_state->state = std::move(finished);
     }
 
     double frame() {

@@ -3,7 +3,10 @@
 // Needs a display (Xvfb serves). Each frame is timed in wall time between two glFinish calls,
 // vsync off. One line per case: "case=<name> ms_median=<x> ms_max=<y>", plus the frames the
 // directory took to appear after entering it ("<dir>: shown after N frames, M ms", the frames
-// meanwhile as case <dir>_until_shown, and before that when its tiles were laid out);
+// meanwhile as case <dir>_until_shown, and before that the frame from which the table shows it
+// and when its tiles were laid out); each result is handed over as a scan's worker hands it, a
+// large root surveyed beforehand beside the frames ("<dir>: surveyed by the scan's worker in N
+// ms", the scan's time, not the window's);
 // *_steady frames change nothing, *_selection_moves frames each select another tile,
 // *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
 // point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
@@ -31,9 +34,11 @@
 #include <vector>
 
 #include "app/scan_app.hpp"
+#include "app/scan_worker.hpp"
 #include "bench_trees.hpp"
 #include "measure.hpp"
 #include "shell/shell.hpp"
+#include "text/glyph_advances.hpp"
 #include "views/theme.hpp"
 
 namespace {
@@ -74,9 +79,20 @@ std::unique_ptr<ScanApp> make_app(Shell& shell, bool direct) {
         direct ? nullptr : &shell.treemap_image());
 }
 
-void show_directory(ScanApp& app, std::size_t children) {
+// The result as a scan's worker hands it over: a large root surveyed beforehand with the
+// window's font, beside the frames (the scan's time, said here, not the window's).
+void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::size_t children) {
+    shell.frame(app);  // the window's font, as it draws
+    tarvok::FileNode root = bench::flat_directory(children);
+    const auto start = Clock::now();
+    tarvok::gui::Finished finished = tarvok::gui::finished_scan(
+        std::move(root), {}, tarvok::gui::GlyphAdvances::current().owned());
+    if (finished.root_survey) {
+        std::printf("%s: surveyed by the scan's worker in %.0f ms\n", name.c_str(),
+                    ms_between(start, Clock::now()));
+    }
     std::lock_guard lock(app.shared_state->mutex);
-    app.shared_state->state = tarvok::gui::Finished{bench::flat_directory(children), {}};
+    app.shared_state->state = std::move(finished);
 }
 
 // The window's own loop, left alone for a stretch once what it shows has settled.
@@ -106,7 +122,7 @@ void idle_cases(Shell& shell) {
     message->status_message = "Path does not exist: /home/user/nowhere";
     idle_case(shell, "idle_message", *message);
     auto result = make_app(shell, false);
-    show_directory(*result, 200000);
+    show_directory(shell, *result, "idle_result", 200000);
     const auto start = Clock::now();
     while (!treemap_shown(*result) && Clock::now() - start < SHOW_DEADLINE) shell.frame(*result);
     const auto& scene = result->result_cache.treemap;
@@ -124,8 +140,10 @@ bool until_shown(Shell& shell, ScanApp& app, const std::string& name) {
     const auto start = Clock::now();
     std::vector<double> ms;
     std::optional<std::pair<std::size_t, double>> laid_out;
+    std::optional<std::size_t> in_table;
     while (!treemap_shown(app) && Clock::now() - start < SHOW_DEADLINE) {
         ms.push_back(timed_frame(shell, app));
+        if (!in_table && app.navigation_stack) in_table = ms.size();
         if (!laid_out && app.result_cache.treemap.laid_out()) {
             laid_out.emplace(ms.size(), ms_between(start, Clock::now()));
         }
@@ -134,6 +152,7 @@ bool until_shown(Shell& shell, ScanApp& app, const std::string& name) {
         std::printf("fault: no treemap for case %s\n", name.c_str());
         return false;
     }
+    if (in_table) std::printf("%s: in the table from frame %zu\n", name.c_str(), *in_table);
     if (laid_out) {
         std::printf("%s: laid out after %zu frames, %.0f ms\n", name.c_str(), laid_out->first,
                     laid_out->second);
@@ -168,7 +187,7 @@ void hover_moves(Shell& shell, ScanApp& app, const std::string& name, int frames
 void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
                  bool direct) {
     auto app = make_app(shell, direct);
-    show_directory(*app, children);
+    show_directory(shell, *app, name, children);
     if (!until_shown(shell, *app, name)) return;
     const auto& scene = app->result_cache.treemap;
     shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
@@ -193,7 +212,7 @@ void steady_case(Shell& shell, const std::string& name, std::size_t children, in
 // Only until the treemap is whole: a crowd this large is what entering a directory meets first.
 void shown_case(Shell& shell, const std::string& name, std::size_t children, bool direct) {
     auto app = make_app(shell, direct);
-    show_directory(*app, children);
+    show_directory(shell, *app, name, children);
     until_shown(shell, *app, name);
 }
 
