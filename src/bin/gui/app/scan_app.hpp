@@ -32,10 +32,10 @@ namespace tarvok::gui {
 // given and available, else drawn anew every frame.
 //
 // A directory is shown once it is surveyed (its widest cells measured, its characters in the
-// atlas): a small one at once, a large one (a scan's result or a directory entered) once the
-// survey made beside the frames is done, the frames meanwhile showing what they showed before.
-// While a directory is shown, its large subdirectories are surveyed ahead, so that entering one
-// is usually immediate.
+// atlas). A small one is surveyed on the spot. A large one is surveyed beside the frames: a
+// scan's root by the scan's worker, the large subdirectories of the directory shown while it is
+// shown, so that both are usually ready when they are to be shown; one that is not (or whose
+// characters the atlas must gain first) waits, the frames meanwhile showing what they showed.
 class ScanApp final : public WindowContent {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
