@@ -6,6 +6,7 @@
 
 #include "base/size_text.hpp"
 #include "headless.hpp"
+#include "imgui_text.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
 #include "text/fonts.hpp"
@@ -14,16 +15,6 @@ namespace {
 
 using tarvok::FileNode;
 using tarvok::gui::CellWidth;
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
-
-float imgui_width(const std::string& text) {
-    return ImGui::CalcTextSize(text.c_str()).x;
-}
 
 // Names whose cells the fast path measures and names it must hand to ImGui: every width must
 // be ImGui's own, bit for bit, at the default and at a scaled font size.

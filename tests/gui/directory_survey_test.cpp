@@ -12,6 +12,7 @@
 
 #include "base/size_text.hpp"
 #include "headless.hpp"
+#include "imgui_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/glyph_advances.hpp"
 #include "text/glyph_atlas.hpp"
@@ -22,16 +23,6 @@ namespace {
 using tarvok::FileNode;
 using tarvok::gui::DirectorySurvey;
 using tarvok::gui::GlyphAdvances;
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
-
-float imgui_width(const std::string& text) {
-    return ImGui::CalcTextSize(text.c_str()).x;
-}
 
 DirectorySurvey survey_of(const tarvok::ChildList& children) {
     return tarvok::gui::survey_directory(children, GlyphAdvances::current());

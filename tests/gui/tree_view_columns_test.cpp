@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "result_fixture.hpp"
 #include "base/size_text.hpp"
+#include "result_fixture.hpp"
 #include "text/entry_text.hpp"
 #include "views/side_panel.hpp"
 #include "views/widgets.hpp"

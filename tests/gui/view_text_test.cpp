@@ -5,6 +5,7 @@
 
 #include "drawn.hpp"
 #include "headless.hpp"
+#include "imgui_text.hpp"
 #include "promised.hpp"
 
 #include "text/entry_text.hpp"
@@ -17,12 +18,6 @@ namespace {
 
 using namespace tarvok;
 using namespace tarvok::gui;
-
-std::string repeat(const std::string& unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
 
 TEST(DisplayName, CutsAfterFortyCodePoints) {
     const std::string e = "\xC3\xA9";  // two bytes
