@@ -65,6 +65,9 @@ public:
     // Whether the calls of the last list or read_entries waited on the storage, rather than
     // being answered from the system's caches; nothing when it made none.
     [[nodiscard]] std::optional<bool> waited() const;
+    // Whether the calls of the last read_entries that made any waited; nothing before the
+    // first, and always nothing where the listing leaves no calls to make.
+    [[nodiscard]] std::optional<bool> entries_waited() const;
     // How many threads of the walk may read at once while its calls wait: many on a network
     // or user-space file system, whose server answers many calls at a time; fewer on a local
     // disk, whose queue fills sooner. Known from the walk's first reader.

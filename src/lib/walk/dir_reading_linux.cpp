@@ -180,7 +180,8 @@ struct DirReader::State {
     std::vector<const char*> names;
     std::vector<int> fds;
     CallWatch watch;
-    std::optional<bool> waited;  // the last run of calls, if it made any
+    std::optional<bool> waited;          // the last run of calls, if it made any
+    std::optional<bool> entries_waited;  // the last read_entries that made calls
     bool waited_for_handles = false;
     unsigned most_readers;
 };
@@ -241,7 +242,7 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
         }
     }
     state_->waited.reset();
-    if (calls > 0) state_->waited = state_->watch.waited(calls);
+    if (calls > 0) state_->waited = state_->entries_waited = state_->watch.waited(calls);
     std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const EntryKind kind = job.listing.entries[i].kind;
@@ -258,6 +259,10 @@ void DirReader::close(DirHandle& handle) {
 
 std::optional<bool> DirReader::waited() const {
     return state_->waited;
+}
+
+std::optional<bool> DirReader::entries_waited() const {
+    return state_->entries_waited;
 }
 
 unsigned DirReader::most_readers() const {

@@ -30,10 +30,10 @@
 //  2. Listed. The first thread to claim it (a reader taking the task, or the builder needing it)
 //     opens it if it is not open, reads its names into its Listing (hidden names left out) and
 //     sorts them by name, or leaves a listing of files alone for one sort by size. It splits
-//     the entries into chunks of CHUNK_ENTRIES (WAITING_CHUNK_ENTRIES where the storage keeps
-//     calls waiting: then many threads share a directory), puts a task on the heap for each
-//     chunk after the first, and raises `chunks.listed`. From then on the listing's names and
-//     order are read only, by every thread.
+//     the entries into chunks of CHUNK_ENTRIES (WAITING_CHUNK_ENTRIES where the entries' own
+//     calls keep waiting, as its reader last found them: then many threads share a directory),
+//     puts a task on the heap for each chunk after the first, and raises `chunks.listed`. From
+//     then on the listing's names and order are read only, by every thread.
 //  3. Read. Each chunk is read by whichever thread takes it next (`chunks.next`): it completes
 //     the chunk's entries (kinds, lengths, errors; DirReader::read_entries), finds its
 //     subdirectories (1), adds the chunk's files to the count and now and then shows a path
@@ -156,6 +156,8 @@ private:
     bool run_waiting_task();
     void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
+    // Whether a listing `reader` just made is best read in small chunks, by many threads.
+    static bool entries_wait(const DirReader& reader);
     // Reads the chunk of `job` handed out next; false when none is left.
     bool read_next_chunk(DirJob& job, Scratch& scratch);
     // Ends one use of `job`'s handle; the last closes it.
