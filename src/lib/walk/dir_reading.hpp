@@ -27,8 +27,9 @@ struct ReadOptions {
 // Linux: a directory is opened relative to its parent's descriptor, never through a link, when
 // it is listed; on a local file system the subdirectories found in one chunk are opened
 // earlier, together, in one call (HandleBatch), as far as a budget the walk's readers share
-// allows. Names and types come from getdents64, lengths from one fstatat per entry, through
-// the directory's descriptor. Descriptors are closed several to a call.
+// allows and while the caches resolve their names. Names and types come from getdents64,
+// lengths from one fstatat per entry, through the directory's descriptor. Descriptors are
+// closed several to a call.
 // Windows: a directory is known by its path in the \\?\ form, made from its parent's and its
 // own raw name when it is listed. One FindFirstFileExW listing gives every entry's kind and
 // length. Closing it frees the path.
