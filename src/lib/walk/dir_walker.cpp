@@ -190,7 +190,8 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
         scratch.tasks.push_back({std::move(child), true, order});
     }
     push(scratch.tasks);
-    if (job.chunks.count == 1 && scratch.builds_lists) build_list(job, scratch.arena, scratch.sort);
+    if (job.chunks.count == 1 && scratch.builds_lists && !grown_.load(std::memory_order_relaxed))
+        build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
     if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) release_handle(job, scratch);
     note_calls(*scratch.reader);

@@ -16,9 +16,10 @@
 // waited, with tasks waiting, lets one more pool thread take them, started on first need,
 // up to the bound the first reader gives for the root's file system (DirReader::most_readers);
 // runs that no longer wait send them back to sleep, one by one, down to the first ones. Pool
-// thread i takes tasks only while the quota is above i. The threads beyond the first build no
-// lists (3): each would hold an arena of its own, and the builder makes their lists as fast as
-// a storage that keeps calls waiting delivers them.
+// thread i takes tasks only while the quota is above i. While the pool has grown no pool thread
+// builds lists (3), and the threads beyond the first never do: each would fill an arena of its
+// own, in large pages, for a share of the tree, and the builder makes the lists as fast as a
+// storage that keeps calls waiting delivers them.
 //
 // Each directory is a DirJob (dir_job.hpp). In order, for each one:
 //  1. Found. A reader completing its parent's entries finds it is a directory and makes its job
@@ -37,8 +38,9 @@
 //  3. Read. Each chunk is read by whichever thread takes it next (`chunks.next`): it completes
 //     the chunk's entries (kinds, lengths, errors; DirReader::read_entries), finds its
 //     subdirectories (1), adds the chunk's files to the count and now and then shows a path
-//     (ScanProgress), and, for a directory of one chunk, builds its BuiltList. Then it raises
-//     the chunk's flag. Each entry is written by that one thread, before that raise.
+//     (ScanProgress), and, for a directory of one chunk, builds its BuiltList if it builds
+//     lists (see "How many read"). Then it raises the chunk's flag. Each entry is written by
+//     that one thread, before that raise.
 //  4. Taken. The builder enters the root, and after it each subdirectory in name order: it waits
 //     for the listing, then for each chunk in turn (helping instead of sleeping), and takes the
 //     entries, or the built list whole. Leaving a directory, it measures and orders it and
