@@ -132,4 +132,41 @@ TEST(DirReading, SubdirectoriesBeyondTheBudgetAreOpenedThroughTheirParent) {
     }
 }
 
+// A batch none of whose opens succeed pauses the early opens of its reader: the next batch is
+// left to be opened through its parent, and the one after is tried again. Here a subdirectory
+// is gone once its parent is listed; on a cold disk the caches know none of the names.
+TEST(DirReading, EarlyOpensPauseAfterABatchThatOpenedNone) {
+    TempDir dir;
+    for (int i = 0; i < 3; ++i) {
+        make_dir(dir / numbered("d", i));
+        make_dir(dir / numbered("d", i) + "/s");
+    }
+    tarvok::ScanProgress progress;
+    tarvok::ReadOptions options;
+    options.most_opened_early = 8;
+    tarvok::DirWalker walker(dir.str(), tarvok::PoolSize{}, progress, options);
+    const tarvok::HandleBatch probe;  // whether this system batches at all
+    const std::shared_ptr<tarvok::DirJob> root = walker.root();
+    walker.await_listing(*root);
+    walker.await_chunk(*root, 0);
+    const std::vector<std::shared_ptr<tarvok::DirJob>> parents = root->subdirs;
+    ASSERT_EQ(parents.size(), 3u);
+
+    std::vector<std::shared_ptr<tarvok::DirJob>> found;
+    for (const std::shared_ptr<tarvok::DirJob>& parent : parents) {
+        walker.await_listing(*parent);
+        if (found.empty()) {
+            ASSERT_EQ(::rmdir((dir / "d0/s").c_str()), 0);
+        }
+        walker.await_chunk(*parent, 0);
+        ASSERT_EQ(parent->subdirs.size(), 1u);
+        found.push_back(parent->subdirs[0]);
+    }
+    EXPECT_FALSE(found[0]->handle.handle.is_open()) << "gone";
+    EXPECT_FALSE(found[1]->handle.handle.is_open()) << "paused";
+    EXPECT_EQ(found[2]->handle.handle.is_open(), probe.batching()) << "tried again";
+    for (const std::shared_ptr<tarvok::DirJob>& sub : found) walker.await_listing(*sub);
+    EXPECT_EQ(found[0]->listing.entries.size(), 0u);
+}
+
 }  // namespace

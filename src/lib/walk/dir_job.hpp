@@ -22,8 +22,9 @@ struct DirJob;
 // Metadata is read in chunks of this many entries so that several threads can share one wide
 // directory and the tree's builder can start on its first entries before the last are read.
 inline constexpr std::size_t CHUNK_ENTRIES = 256;
-// While the storage keeps calls waiting, each one takes as long as thousands answered from the
-// caches, and chunks this small let as many threads share a directory of some dozens.
+// While the storage keeps the entries' calls waiting, each one takes as long as thousands
+// answered from the caches, and chunks this small let as many threads share a directory of
+// some dozens.
 inline constexpr std::size_t WAITING_CHUNK_ENTRIES = 16;
 
 // Where a directory comes in the walk's pre-order, the order the tree's builder takes them in,

@@ -27,8 +27,9 @@ struct ReadOptions {
 // Linux: a directory is opened relative to its parent's descriptor, never through a link, when
 // it is listed; on a local file system the subdirectories found in one chunk are opened
 // earlier, together, in one call (HandleBatch), as far as a budget the walk's readers share
-// allows. Names and types come from getdents64, lengths from one fstatat per entry, through
-// the directory's descriptor. Descriptors are closed several to a call.
+// allows and while the caches resolve their names. Names and types come from getdents64,
+// lengths from one fstatat per entry, through the directory's descriptor. Descriptors are
+// closed several to a call.
 // Windows: a directory is known by its path in the \\?\ form, made from its parent's and its
 // own raw name when it is listed. One FindFirstFileExW listing gives every entry's kind and
 // length. Closing it frees the path.
@@ -65,6 +66,9 @@ public:
     // Whether the calls of the last list or read_entries waited on the storage, rather than
     // being answered from the system's caches; nothing when it made none.
     [[nodiscard]] std::optional<bool> waited() const;
+    // Whether the calls of the last read_entries that made any waited; nothing before the
+    // first, and always nothing where the listing leaves no calls to make.
+    [[nodiscard]] std::optional<bool> entries_waited() const;
     // How many threads of the walk may read at once while its calls wait: many on a network
     // or user-space file system, whose server answers many calls at a time; fewer on a local
     // disk, whose queue fills sooner. Known from the walk's first reader.

@@ -40,6 +40,9 @@ constexpr std::ptrdiff_t MOST_OPENED_EARLY = 512;
 // ordered and merged, and beyond that only wait longer.
 constexpr unsigned MOST_READERS_REMOTE = 64;
 constexpr unsigned MOST_READERS_LOCAL = 32;
+// Batches of early opens a reader skips, at most, after batches none of whose opens the caches
+// could resolve; it tries again after each such pause, twice as long as the last.
+constexpr unsigned MOST_BATCHES_SKIPPED = 64;
 
 // The walk holds a descriptor per directory whose subdirectories are not yet opened, and some
 // opened ahead of their listing: let the process hold as many as the system allows.
@@ -159,19 +162,30 @@ struct DirReader::State {
         // Where reading the entries waited on the storage, the subdirectories' names are not in
         // the caches either, and the batch's opens, which must not wait, would all fail.
         if (!batch.batching() || waited.value_or(false)) return;
+        // Nor are they on a cold disk whose inodes come in with the first of them read: the
+        // entries are then read from the caches, but the walk has looked up none of the
+        // subdirectories, and an open that fails costs about as much as one that succeeds.
+        if (batches_to_skip > 0) {
+            --batches_to_skip;
+            return;
+        }
         const std::size_t granted = claim(*budget, children.size());
         if (granted == 0) return;
         names.clear();
         for (std::size_t i = 0; i < granted; ++i) names.push_back(children[i]->place.name.data());
         fds.assign(granted, -1);
         batch.open_at(parent.handle.handle.fd(), names, fds);
+        std::size_t opened = 0;
         for (std::size_t i = 0; i < granted; ++i) {
             if (fds[i] >= 0) {
                 children[i]->handle.handle.adopt(fds[i]);
+                ++opened;
             } else {
                 budget->fetch_add(1, std::memory_order_relaxed);
             }
         }
+        last_pause = opened > 0 ? 0 : std::clamp(2 * last_pause, 1u, MOST_BATCHES_SKIPPED);
+        batches_to_skip = last_pause;
     }
 
     std::shared_ptr<std::atomic<std::ptrdiff_t>> budget;  // shared by the walk's readers
@@ -180,8 +194,13 @@ struct DirReader::State {
     std::vector<const char*> names;
     std::vector<int> fds;
     CallWatch watch;
-    std::optional<bool> waited;  // the last run of calls, if it made any
+    std::optional<bool> waited;          // the last run of calls, if it made any
+    std::optional<bool> entries_waited;  // the last read_entries that made calls
     bool waited_for_handles = false;
+    // Early opens: the pause after the last batch none of whose opens succeeded, and what is
+    // left of it.
+    unsigned last_pause = 0;
+    unsigned batches_to_skip = 0;
     unsigned most_readers;
 };
 
@@ -241,7 +260,7 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
         }
     }
     state_->waited.reset();
-    if (calls > 0) state_->waited = state_->watch.waited(calls);
+    if (calls > 0) state_->waited = state_->entries_waited = state_->watch.waited(calls);
     std::size_t files = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const EntryKind kind = job.listing.entries[i].kind;
@@ -258,6 +277,10 @@ void DirReader::close(DirHandle& handle) {
 
 std::optional<bool> DirReader::waited() const {
     return state_->waited;
+}
+
+std::optional<bool> DirReader::entries_waited() const {
+    return state_->entries_waited;
 }
 
 unsigned DirReader::most_readers() const {

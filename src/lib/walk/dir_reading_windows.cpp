@@ -107,6 +107,10 @@ std::optional<bool> DirReader::waited() const {
     return state_->waited;
 }
 
+std::optional<bool> DirReader::entries_waited() const {
+    return std::nullopt;
+}
+
 unsigned DirReader::most_readers() const {
     return state_->most_readers;
 }

@@ -144,10 +144,8 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         if (!opened_when_found) release_handle(*parent, scratch);
         job.place.parent.reset();
     }
-    // Its own listing tells as much as the pool's size: the root's comes before any growth.
-    const bool waiting =
-        grown_.load(std::memory_order_relaxed) || scratch.reader->waited().value_or(false);
-    job.chunks.plan(job.listing.entries.size(), waiting ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
+    job.chunks.plan(job.listing.entries.size(),
+                    entries_wait(*scratch.reader) ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
     const std::size_t chunks = job.chunks.count;
     if (chunks == 0) {
         scratch.reader->close(job.handle.handle);
@@ -160,6 +158,16 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
     }
     job.chunks.listed.raise();
     note_calls(*scratch.reader);
+}
+
+// Threads share a directory for its entries' calls, and that pays only where those calls wait
+// themselves, as each does on a file server. On a cold local disk a listing waits for its
+// directory's blocks, but its entries' metadata mostly comes in with the first one's read (a
+// local file system keeps them together and reads them together), and sharing the directory
+// then only moves its data between processors and the tree's builder takes its entries one by
+// one. A reader that has read no entries yet goes by the listing it just made.
+bool DirWalker::entries_wait(const DirReader& reader) {
+    return reader.entries_waited().value_or(reader.waited().value_or(false));
 }
 
 bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
@@ -182,7 +190,8 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
         scratch.tasks.push_back({std::move(child), true, order});
     }
     push(scratch.tasks);
-    if (job.chunks.count == 1 && scratch.builds_lists) build_list(job, scratch.arena, scratch.sort);
+    if (job.chunks.count == 1 && scratch.builds_lists && !grown_.load(std::memory_order_relaxed))
+        build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
     if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) release_handle(job, scratch);
     note_calls(*scratch.reader);

@@ -16,9 +16,10 @@
 // waited, with tasks waiting, lets one more pool thread take them, started on first need,
 // up to the bound the first reader gives for the root's file system (DirReader::most_readers);
 // runs that no longer wait send them back to sleep, one by one, down to the first ones. Pool
-// thread i takes tasks only while the quota is above i. The threads beyond the first build no
-// lists (3): each would hold an arena of its own, and the builder makes their lists as fast as
-// a storage that keeps calls waiting delivers them.
+// thread i takes tasks only while the quota is above i. While the pool has grown no pool thread
+// builds lists (3), and the threads beyond the first never do: each would fill an arena of its
+// own, in large pages, for a share of the tree, and the builder makes the lists as fast as a
+// storage that keeps calls waiting delivers them.
 //
 // Each directory is a DirJob (dir_job.hpp). In order, for each one:
 //  1. Found. A reader completing its parent's entries finds it is a directory and makes its job
@@ -30,15 +31,16 @@
 //  2. Listed. The first thread to claim it (a reader taking the task, or the builder needing it)
 //     opens it if it is not open, reads its names into its Listing (hidden names left out) and
 //     sorts them by name, or leaves a listing of files alone for one sort by size. It splits
-//     the entries into chunks of CHUNK_ENTRIES (WAITING_CHUNK_ENTRIES where the storage keeps
-//     calls waiting: then many threads share a directory), puts a task on the heap for each
-//     chunk after the first, and raises `chunks.listed`. From then on the listing's names and
-//     order are read only, by every thread.
+//     the entries into chunks of CHUNK_ENTRIES (WAITING_CHUNK_ENTRIES where the entries' own
+//     calls keep waiting, as its reader last found them: then many threads share a directory),
+//     puts a task on the heap for each chunk after the first, and raises `chunks.listed`. From
+//     then on the listing's names and order are read only, by every thread.
 //  3. Read. Each chunk is read by whichever thread takes it next (`chunks.next`): it completes
 //     the chunk's entries (kinds, lengths, errors; DirReader::read_entries), finds its
 //     subdirectories (1), adds the chunk's files to the count and now and then shows a path
-//     (ScanProgress), and, for a directory of one chunk, builds its BuiltList. Then it raises
-//     the chunk's flag. Each entry is written by that one thread, before that raise.
+//     (ScanProgress), and, for a directory of one chunk, builds its BuiltList if it builds
+//     lists (see "How many read"). Then it raises the chunk's flag. Each entry is written by
+//     that one thread, before that raise.
 //  4. Taken. The builder enters the root, and after it each subdirectory in name order: it waits
 //     for the listing, then for each chunk in turn (helping instead of sleeping), and takes the
 //     entries, or the built list whole. Leaving a directory, it measures and orders it and
@@ -156,6 +158,8 @@ private:
     bool run_waiting_task();
     void run(Task& task, Scratch& scratch);
     void list(DirJob& job, Scratch& scratch);
+    // Whether a listing `reader` just made is best read in small chunks, by many threads.
+    static bool entries_wait(const DirReader& reader);
     // Reads the chunk of `job` handed out next; false when none is left.
     bool read_next_chunk(DirJob& job, Scratch& scratch);
     // Ends one use of `job`'s handle; the last closes it.

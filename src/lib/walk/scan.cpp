@@ -1,8 +1,6 @@
 #include "walk/scan.hpp"
 
-#include <algorithm>
-#include <thread>
-
+#include "system/usable_processors.hpp"
 #include "walk/dir_walker.hpp"
 #include "walk/tree_build.hpp"
 
@@ -10,11 +8,11 @@ namespace tarvok {
 namespace {
 
 // The thread that builds the tree also walks whenever it would otherwise wait, so the pool is
-// one thread short of the walkers asked for. One per core grows while the storage keeps calls
-// waiting; a number asked for is kept to.
+// one thread short of the walkers asked for. One per processor the scan may run on grows while
+// the storage keeps calls waiting; a number asked for is kept to.
 PoolSize pool_size(const ScanOptions& options) {
     if (options.threads != 0) return {options.threads - 1, false};
-    return {std::max(1u, std::thread::hardware_concurrency()) - 1, true};
+    return {usable_processors() - 1, true};
 }
 
 }  // namespace

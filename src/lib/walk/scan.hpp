@@ -27,8 +27,8 @@ struct ScanError {
 };
 
 struct ScanOptions {
-    // Threads that walk, the one building the tree among them. 0: one per logical processor,
-    // and more while the storage keeps calls waiting, as many as it bears.
+    // Threads that walk, the one building the tree among them. 0: one per processor the scan
+    // may run on, and more while the storage keeps calls waiting, as many as it bears.
     unsigned threads = 0;
 };
 
