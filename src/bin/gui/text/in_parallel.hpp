@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "system/usable_processors.hpp"
+
 namespace tarvok::gui {
 
 // A pass over every name of a directory waits mostly on memory, the names lying scattered over
@@ -15,15 +17,16 @@ inline constexpr std::size_t SHARED_FROM = std::size_t{1} << 16;
 inline constexpr std::size_t MOST_PARTS = 8;
 inline constexpr std::size_t PREFETCH_DISTANCE = 16;
 
-// How many parts a pass over `count` names is split into.
+// How many parts a pass over `count` names is split into: one a processor the program may run
+// on.
 inline std::size_t parts_for(std::size_t count) {
     if (count < SHARED_FROM) return 1;
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MOST_PARTS);
+    return std::clamp<std::size_t>(usable_processors(), 1, MOST_PARTS);
 }
 
-// The same, for a pass run beside the frames: one core is left to them.
+// The same, for a pass run beside the frames: one processor is left to them.
 inline std::size_t parts_beside_frames(std::size_t count) {
-    const std::size_t others = std::max<std::size_t>(std::thread::hardware_concurrency(), 2) - 1;
+    const std::size_t others = std::max<std::size_t>(usable_processors(), 2) - 1;
     return std::min(parts_for(count), others);
 }
 
