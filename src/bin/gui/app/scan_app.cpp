@@ -215,10 +215,10 @@ void ScanApp::draw_central(FrameRequests& requests) {
     if (std::holds_alternative<Idle>(state)) {
         draw_ready_screen();
     } else if (auto* scanning = std::get_if<Scanning>(&state)) {
-        const std::string path = current_path_text(*scanning->progress);
+        std::string path = current_path_text(*scanning->progress);
         changing_ = true;
         note(path);
-        last_progress_.emplace(scanning->progress->files_scanned.load(), path);
+        last_progress_.emplace(scanning->progress->files_scanned.load(), std::move(path));
         draw_scanning_screen(last_progress_->first, last_progress_->second);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
         note_line(failed->message);

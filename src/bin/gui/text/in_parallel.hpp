@@ -26,8 +26,9 @@ inline std::size_t parts_for(std::size_t count) {
 
 // The same, for a pass run beside the frames: one processor is left to them.
 inline std::size_t parts_beside_frames(std::size_t count) {
+    if (count < SHARED_FROM) return 1;
     const std::size_t others = std::max<std::size_t>(usable_processors(), 2) - 1;
-    return std::min(parts_for(count), others);
+    return std::min(others, MOST_PARTS);
 }
 
 // Runs work(0) to work(count - 1) at once, work(0) on this thread; a part no thread can be
