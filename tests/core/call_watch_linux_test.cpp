@@ -19,6 +19,9 @@ void spin_for(milliseconds time) {
 
 // Linux counts the sleeps a thread chose apart from the times it was made to make room for
 // another, so a run that only ran long, however busy the machine, is never taken for waiting.
+// That account is read around one slow run in several, the runs between judged as the last one
+// read: a thread that starts sleeping after such runs is told apart within a few runs, and from
+// then on each run that sleeps counts.
 TEST(CallWatch, ARunThatOnlyRanLongIsNotWaiting) {
     tarvok::CallWatch watch;
     for (int i = 0; i < 5; ++i) {
@@ -26,9 +29,21 @@ TEST(CallWatch, ARunThatOnlyRanLongIsNotWaiting) {
         spin_for(milliseconds(3));
         EXPECT_FALSE(watch.waited(1)) << i;
     }
-    watch.start();
-    std::this_thread::sleep_for(milliseconds(3));
-    EXPECT_TRUE(watch.waited(1)) << "still watching, and this one slept";
+    int runs = 0;
+    bool told = false;
+    while (!told && runs < 8) {
+        watch.start();
+        std::this_thread::sleep_for(milliseconds(3));
+        told = watch.waited(1);
+        ++runs;
+    }
+    EXPECT_TRUE(told) << "still watching, and these slept";
+    EXPECT_GT(runs, 1) << "the account was read around every run";
+    for (int i = 0; i < 3; ++i) {
+        watch.start();
+        std::this_thread::sleep_for(milliseconds(3));
+        EXPECT_TRUE(watch.waited(1)) << i;
+    }
 }
 
 }  // namespace

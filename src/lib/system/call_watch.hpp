@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tarvok {
 
@@ -17,6 +18,12 @@ namespace tarvok {
 // Windows a run that ran less than half its time counts as waiting). It watches closely from
 // the start, for the first runs tell what storage a walk is on, and after any slow run, until
 // several in a row are quick.
+//
+// Each reading of the account is a call into the system, costing as much as a call answered
+// from the caches, and on a cold disk every run is slow. What the account tells, storage or a
+// busy machine, changes with the storage and the load, not from one run to the next: so while
+// watching it is read around the first slow run, and then around one slow run in several; the
+// slow runs between are judged as the last one read was.
 class CallWatch {
 public:
     // Before a run of calls.
@@ -38,9 +45,12 @@ private:
     static bool slept(const Account& from, const Account& to);
 
     std::uint64_t started_ = 0;
-    Account account_;  // at the start, while watching
+    Account account_;  // at the start of a run that reads it
     bool watching_ = true;
-    unsigned quick_runs_ = 0;  // in a row, while watching
+    bool reading_ = false;           // the account, around the run now timed
+    std::optional<bool> slept_;      // by the account of the last slow run read, while watching
+    unsigned slow_runs_judged_ = 0;  // by that one since
+    unsigned quick_runs_ = 0;        // in a row, while watching
 };
 
 }  // namespace tarvok
