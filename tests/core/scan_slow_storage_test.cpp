@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,8 @@
 
 #include "scan_fixture.hpp"
 #include "slow_mount.hpp"
+#include "system/mount_table_linux.hpp"
+#include "walk/dir_reading.hpp"
 #include "walk/dir_walker.hpp"
 #include "walk/tree_build.hpp"
 
@@ -124,6 +127,31 @@ TEST(ScanSlowStorage, ThePoolGrowsOnlyWhileCallsWait) {
     for (int walk = 0; walk < 3; ++walk) fewest = std::min(fewest, threads_started(fixture.source));
     EXPECT_EQ(fewest, 1u) << "answered from the caches";
     EXPECT_GT(threads_started(fixture.mount_point), 4u) << "every call waits";
+}
+
+// A local disk's calls cost the processors even while they wait, so its bound counts them; a
+// file system served by a process costs them little, so a walk on one processor may still
+// keep many of its calls waiting.
+TEST(ScanSlowStorage, OnlyALocalDisksReadersAreBoundedByTheProcessors) {
+    SlowFixture fixture;
+    if (!tarvok::is_local_tree(fixture.source)) GTEST_SKIP() << "no local disk under the test";
+    const SlowMount slow(fixture.source, fixture.mount_point, DELAY);
+    if (!slow.mounted()) GTEST_SKIP() << slow.why_not();
+
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned local = tarvok::DirReader(fixture.source).most_readers();
+    const unsigned served = tarvok::DirReader(fixture.mount_point).most_readers();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+
+    EXPECT_EQ(local, tarvok::LOCAL_READERS_PER_PROCESSOR);
+    EXPECT_GT(served, 4 * tarvok::LOCAL_READERS_PER_PROCESSOR);
 }
 
 }  // namespace

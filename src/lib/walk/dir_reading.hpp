@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -20,6 +21,16 @@ struct ReadOptions {
     // Several opens and closes to a system call, where the system has the means.
     bool batching = true;
 };
+
+// A call to a local disk costs a processor much of what it waits for, even while it waits: the
+// system reads and parses the disk's blocks (in a virtual machine, asking its host for each).
+// Readers beyond some for each processor the walk may run on then only take turns on the
+// processors, so a local disk's bound is `most` and no more than LOCAL_READERS_PER_PROCESSOR
+// for each of them.
+constexpr unsigned LOCAL_READERS_PER_PROCESSOR = 8;
+[[nodiscard]] constexpr unsigned local_readers_bound(unsigned most, unsigned processors) {
+    return std::min(most, std::max(processors, 1u) * LOCAL_READERS_PER_PROCESSOR);
+}
 
 // How one thread of a walk opens, lists, reads and closes directories: what differs between the
 // systems, one file each (dir_reading_<system>.cpp).
@@ -71,7 +82,8 @@ public:
     [[nodiscard]] std::optional<bool> entries_waited() const;
     // How many threads of the walk may read at once while its calls wait: many on a network
     // or user-space file system, whose server answers many calls at a time; fewer on a local
-    // disk, whose queue fills sooner. Known from the walk's first reader.
+    // disk, whose queue fills sooner and whose calls cost the processors more (see
+    // local_readers_bound). Known from the walk's first reader.
     [[nodiscard]] unsigned most_readers() const;
 
 private:

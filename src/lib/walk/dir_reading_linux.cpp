@@ -20,6 +20,7 @@
 #include "system/call_watch.hpp"
 #include "system/handle_batch_linux.hpp"
 #include "system/mount_table_linux.hpp"
+#include "system/usable_processors.hpp"
 #include "walk/dir_job.hpp"
 #include "walk/dir_reading.hpp"
 
@@ -213,9 +214,9 @@ DirReader::DirReader(std::string_view root_path, const ReadOptions& options) {
     } else if (local) {
         budget = MOST_OPENED_EARLY;
     }
-    state_ =
-        std::make_unique<State>(std::make_shared<std::atomic<std::ptrdiff_t>>(budget),
-                                options.batching, local ? MOST_READERS_LOCAL : MOST_READERS_REMOTE);
+    state_ = std::make_unique<State>(
+        std::make_shared<std::atomic<std::ptrdiff_t>>(budget), options.batching,
+        local ? local_readers_bound(MOST_READERS_LOCAL, usable_processors()) : MOST_READERS_REMOTE);
 }
 
 DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}

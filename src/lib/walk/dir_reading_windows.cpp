@@ -4,6 +4,7 @@
 
 #include "system/call_watch.hpp"
 #include "system/long_path.hpp"
+#include "system/usable_processors.hpp"
 #include "walk/dir_job.hpp"
 #include "walk/dir_reading.hpp"
 #include "walk/listing_windows.hpp"
@@ -47,8 +48,9 @@ struct DirReader::State {
 };
 
 DirReader::DirReader(std::string_view root_path, const ReadOptions& /*options*/)
-    : state_(std::make_unique<State>(is_remote(root_path) ? MOST_READERS_REMOTE
-                                                          : MOST_READERS_LOCAL)) {}
+    : state_(std::make_unique<State>(
+          is_remote(root_path) ? MOST_READERS_REMOTE
+                               : local_readers_bound(MOST_READERS_LOCAL, usable_processors()))) {}
 
 DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
