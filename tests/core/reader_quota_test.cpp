@@ -59,4 +59,27 @@ TEST(ReaderQuota, WithoutAFixedPoolTheFirstWaitStartsOne) {
     EXPECT_EQ(after(none, "q"), 0u);
 }
 
+// The walk leaves out a report that waited whenever the quota says it would change nothing (it
+// then takes no lock), so leaving one out must never change what follows.
+TEST(ReaderQuota, AWaitThatChangesNothingCanBeLeftOut) {
+    const std::string runs = "WWWWqWqqqqWWWWWqqWqqqqWwWWWWqqq";
+    int left_out = 0;
+    for (std::size_t at = 0; at <= runs.size(); ++at) {
+        tarvok::ReaderQuota quota(1, 4);
+        after(quota, runs.substr(0, at));
+        if (!quota.waits_change_nothing()) continue;
+        ++left_out;
+        for (const bool queued : {true, false}) {
+            tarvok::ReaderQuota reported = quota;
+            reported.report(true, queued);
+            tarvok::ReaderQuota skipped = quota;
+            for (std::size_t next = at; next < runs.size(); ++next) {
+                const std::string run = runs.substr(next, 1);
+                EXPECT_EQ(after(reported, run), after(skipped, run)) << runs.substr(0, next + 1);
+            }
+        }
+    }
+    EXPECT_GT(left_out, 3) << "at the bound, waiting runs take no lock";
+}
+
 }  // namespace

@@ -204,6 +204,9 @@ void DirWalker::note_calls(const DirReader& reader) {
     const bool waited = *run;
     // From the caches, with the first threads alone: the common case costs no lock.
     if (!waited && !grown_.load(std::memory_order_relaxed)) return;
+    // And where calls keep waiting, with every thread allowed: one more that waited would
+    // change nothing.
+    if (waited && waits_change_nothing_.load(std::memory_order_relaxed)) return;
     bool more = false;
     {
         const std::lock_guard lock(mutex_);
@@ -215,6 +218,7 @@ void DirWalker::note_calls(const DirReader& reader) {
         if (more) start_threads(quota_.allowed());
         allowed_.store(quota_.allowed(), std::memory_order_relaxed);
         grown_.store(quota_.grown(), std::memory_order_relaxed);
+        waits_change_nothing_.store(quota_.waits_change_nothing(), std::memory_order_relaxed);
     }
     if (more) parked_.notify_all();
 }

@@ -7,19 +7,19 @@
 // which read directories just ahead of it. The builder reads too, whenever what it needs next
 // is not yet read, so the walk ends even with no pool thread.
 //
-// How many read. The pool starts with PoolSize::threads, by default one walker per core with
-// the builder, which is right while the storage answers from its caches: the calls then cost
-// processor time only. Where it grows (PoolSize::grows), each run of calls (one listing, one
-// chunk's metadata) is timed by the reader that made it (DirReader::waited, CallWatch), and
-// after each the reader reports to the ReaderQuota, under the tasks' lock, whether it waited
-// on the storage: a cold disk, a network share, a file system served by a process. A run that
-// waited, with tasks waiting, lets one more pool thread take them, started on first need,
-// up to the bound the first reader gives for the root's file system (DirReader::most_readers);
-// runs that no longer wait send them back to sleep, one by one, down to the first ones. Pool
-// thread i takes tasks only while the quota is above i. While the pool has grown no pool thread
-// builds lists (3), and the threads beyond the first never do: each would fill an arena of its
-// own, in large pages, for a share of the tree, and the builder makes the lists as fast as a
-// storage that keeps calls waiting delivers them.
+// How many read. The pool starts with PoolSize::threads, by default one walker per core with the
+// builder, which is right while the storage answers from its caches: the calls then cost processor
+// time only. Where it grows (PoolSize::grows), each run of calls (one listing, one chunk's
+// metadata) is timed by the reader that made it (DirReader::waited, CallWatch), and after each the
+// reader reports to the ReaderQuota, under the tasks' lock, whether it waited on the storage: a
+// cold disk, a network share, a file system served by a process (a wait the quota says would change
+// nothing is left out, and takes no lock). A run that waited, with tasks waiting, lets one more
+// pool thread take them, started on first need, up to the bound the first reader gives for the
+// root's file system (DirReader::most_readers); runs that no longer wait send them back to sleep,
+// one by one, down to the first ones. Pool thread i takes tasks only while the quota is above i.
+// While the pool has grown no pool thread builds lists (3), and the threads beyond the first never
+// do: each would fill an arena of its own, in large pages, for a share of the tree, and the builder
+// makes the lists as fast as a storage that keeps calls waiting delivers them.
 //
 // Each directory is a DirJob (dir_job.hpp). In order, for each one:
 //  1. Found. A reader completing its parent's entries finds it is a directory and makes its job
@@ -185,9 +185,11 @@ private:
     bool grows_;
     unsigned first_threads_;  // never parked; they alone build lists
     ReaderQuota quota_;
-    // Read without the lock: quota_.allowed(), and whether it is above the first threads.
+    // Read without the lock: quota_.allowed(), whether it is above the first threads, and
+    // whether a run that waited would change it.
     std::atomic<unsigned> allowed_;
     std::atomic<bool> grown_{false};
+    std::atomic<bool> waits_change_nothing_{false};  // quota_.waits_change_nothing()
     ScanProgress& progress_;
     std::mutex spares_mutex_;  // guards spares_
     std::vector<ListingStorage> spares_;

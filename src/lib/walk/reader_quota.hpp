@@ -19,6 +19,11 @@ public:
     void report(bool waited, bool work_queued);
     [[nodiscard]] unsigned allowed() const { return allowed_; }
     [[nodiscard]] bool grown() const { return allowed_ > base_; }
+    // Whether a report that waited would leave the quota as it is: at `most`, with no quick
+    // runs counted.
+    [[nodiscard]] bool waits_change_nothing() const {
+        return allowed_ == most_ && quick_runs_ == 0;
+    }
     // No more than `most` from now on: the system would start no more threads.
     void cap(unsigned most);
 
