@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "one_processor_linux.hpp"
 #include "scan_fixture.hpp"
 #include "slow_mount.hpp"
 #include "system/mount_table_linux.hpp"
@@ -138,17 +138,10 @@ TEST(ScanSlowStorage, OnlyALocalDisksReadersAreBoundedByTheProcessors) {
     const SlowMount slow(fixture.source, fixture.mount_point, DELAY);
     if (!slow.mounted()) GTEST_SKIP() << slow.why_not();
 
-    cpu_set_t allowed;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &allowed)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    tarvok::testing::OneProcessor processors;
+    ASSERT_TRUE(processors.confine());
     const unsigned local = tarvok::DirReader(fixture.source).most_readers();
     const unsigned served = tarvok::DirReader(fixture.mount_point).most_readers();
-    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
 
     EXPECT_EQ(local, tarvok::LOCAL_READERS_PER_PROCESSOR);
     EXPECT_GT(served, 4 * tarvok::LOCAL_READERS_PER_PROCESSOR);
