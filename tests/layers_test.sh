@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # layers_test.sh SOURCE_DIR: every include of the engine and of the window points to its own
 # folder or a lower one. Lowest first:
-#   engine  base, system, then tree and ntfs, then walk, export and layout, then volume; folders
-#           of one rank do not include each other
-#   window  platform, text, shell, treemap, views, app (the engine lies below them all)
+#   engine  base, system, then tree and ntfs, then walk, export and layout, then volume, then
+#           scan; folders of one rank do not include each other
+#   window  platform, widgets, text, survey, shell, treemap, views, app (the engine lies below
+#           them all)
+# ImGui's internal header is reached only through the toolkit's own toolkit_internals.hpp, which
+# checks the release it was written against.
 # Prints each include that points elsewhere and fails if there is one.
 set -euo pipefail
 root="$1"
@@ -11,9 +14,9 @@ root="$1"
 rank_of() {  # FOLDER -> its rank among its own kind, or nothing for a folder of the other kind
     case "$1" in
         base) echo 0 ;; system) echo 1 ;; tree | ntfs) echo 2 ;; walk | export | layout) echo 3 ;;
-        volume) echo 4 ;;
-        platform) echo 10 ;; text) echo 11 ;; shell) echo 12 ;; treemap) echo 13 ;;
-        views) echo 14 ;; app) echo 15 ;;
+        volume) echo 4 ;; scan) echo 5 ;;
+        platform) echo 10 ;; widgets) echo 11 ;; text) echo 12 ;; survey) echo 13 ;;
+        shell) echo 14 ;; treemap) echo 15 ;; views) echo 16 ;; app) echo 17 ;;
     esac
 }
 
@@ -39,5 +42,10 @@ check_tree() {  # DIR: the folders below DIR and their files
 
 check_tree "$root/src/lib"
 check_tree "$root/src/bin/gui"
+while IFS= read -r file; do
+    echo "${file#"$root"/} includes imgui_internal.h; only toolkit_internals.hpp may"
+    bad=1
+done < <(grep -rlE '^#include [<"]imgui_internal\.h[>"]' "$root/src" "$root/tests" "$root/bench" \
+             "$root/fuzz" "$root/toolkit" | grep -v '/toolkit/include/toolkit_internals\.hpp$' || true)
 [ "$bad" -eq 0 ] && echo "PASS"
 exit "$bad"

@@ -17,7 +17,7 @@
 #include "base/path_rules.hpp"
 #include "export/csv_export.hpp"
 #include "peak_memory.hpp"
-#include "volume/folder_scan.hpp"
+#include "scan/folder_scan.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "../../tests/gui/headless.hpp"
 #include "app/scan_app.hpp"
 #include "measure.hpp"
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace bench {
 

@@ -35,8 +35,8 @@
 #include "measure.hpp"
 #include "text/glyph_advances.hpp"
 #include "text/icons.hpp"
-#include "text/widget_probe.hpp"
 #include "treemap/treemap_paint.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 
@@ -83,7 +83,10 @@ public:
     void show(FileNode root) {
         frame();
         tarvok::gui::Finished finished = tarvok::gui::finished_scan(
-            std::move(root), {}, tarvok::gui::GlyphAdvances::current().owned());
+            std::move(root), {},
+            tarvok::gui::RootSurveyor{
+                tarvok::gui::GlyphAdvances::current().owned(),
+                std::make_shared<tarvok::PartsPool>(tarvok::gui::SURVEY_PARTS_MOST)});
         std::lock_guard lock(app.shared_state->mutex);
         app.shared_state->state = std::move(finished);
     }

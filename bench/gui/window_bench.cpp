@@ -39,7 +39,7 @@
 #include "measure.hpp"
 #include "shell/shell.hpp"
 #include "text/glyph_advances.hpp"
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 namespace {
 
@@ -86,7 +86,10 @@ void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::si
     tarvok::FileNode root = bench::flat_directory(children);
     const auto start = Clock::now();
     tarvok::gui::Finished finished = tarvok::gui::finished_scan(
-        std::move(root), {}, tarvok::gui::GlyphAdvances::current().owned());
+        std::move(root), {},
+        tarvok::gui::RootSurveyor{
+            tarvok::gui::GlyphAdvances::current().owned(),
+            std::make_shared<tarvok::PartsPool>(tarvok::gui::SURVEY_PARTS_MOST)});
     if (finished.root_survey) {
         std::printf("%s: surveyed by the scan's worker in %.0f ms\n", name.c_str(),
                     ms_between(start, Clock::now()));

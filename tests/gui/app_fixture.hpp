@@ -19,7 +19,7 @@
 #include "result_fixture.hpp"
 #include "temp_dir.hpp"
 #include "text/icons.hpp"
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace app_test {
 

@@ -9,10 +9,10 @@
 #include "app/scan_app.hpp"
 #include "headless.hpp"
 #include "result_fixture.hpp"
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "text/glyph_atlas.hpp"
 #include "text/icons.hpp"
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 

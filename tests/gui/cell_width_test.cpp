@@ -42,8 +42,8 @@ TEST(CellWidth, NameCellsMeasureAsImGuiMeasuresThem) {
     // Every prefix of a mixed name, so that the sums end on many different fractions.
     std::vector<std::string> prefixes;
     const std::string mixed = repeat("Ab \xC3\xA9\xE6\xBC\xA2.jpg_1", 6);
-    for (std::size_t n = 1; n <= tarvok::gui::count_code_points(mixed); ++n) {
-        prefixes.push_back(mixed.substr(0, tarvok::gui::code_point_prefix(mixed, n)));
+    for (std::size_t n = 1; n <= tarvok::count_code_points(mixed); ++n) {
+        prefixes.push_back(mixed.substr(0, tarvok::code_point_prefix(mixed, n)));
     }
     HeadlessUi ui;
     for (const float font_scale : {1.0f, 1.37f}) {

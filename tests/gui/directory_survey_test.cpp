@@ -1,4 +1,4 @@
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -25,7 +25,8 @@ using tarvok::gui::DirectorySurvey;
 using tarvok::gui::GlyphAdvances;
 
 DirectorySurvey survey_of(const tarvok::ChildList& children) {
-    return tarvok::gui::survey_directory(children, GlyphAdvances::current());
+    tarvok::PartsPool pool(tarvok::gui::SURVEY_PARTS_MOST);
+    return tarvok::gui::survey_directory(children, GlyphAdvances::current(), pool);
 }
 
 // The widest cells of a directory, against measuring every cell's text. Sizes straddle every unit
@@ -201,7 +202,8 @@ TEST(DirectorySurvey, MadeOnAnyThreadFromACopyOfTheFont) {
         const GlyphAdvances copy = GlyphAdvances::current().owned();
         DirectorySurvey there;
         std::thread([&] {
-            there = tarvok::gui::survey_directory(directory.children, copy);
+            tarvok::PartsPool pool(tarvok::gui::SURVEY_PARTS_MOST);
+            there = tarvok::gui::survey_directory(directory.children, copy, pool);
         }).join();
         EXPECT_EQ(there.widest_name, here.widest_name);
         EXPECT_EQ(there.widest_size, here.widest_size);

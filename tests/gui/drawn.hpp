@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace drawn {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/panel_image.hpp"
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 // The current ImGui context as the window sets it up: the renderer's vertex offsets (OpenGL 3.2)
 // and the program's theme, whose opaque panels a kept picture needs under its tiles.

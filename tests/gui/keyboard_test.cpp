@@ -10,10 +10,10 @@
 #include "app_fixture.hpp"
 #include "drawn.hpp"
 #include "promised.hpp"
-#include "views/keyboard_focus.hpp"
 #include "views/location_bar.hpp"
-#include "views/table_keys.hpp"
-#include "views/theme.hpp"
+#include "widgets/keyboard_focus.hpp"
+#include "widgets/table_keys.hpp"
+#include "widgets/theme.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "promised.hpp"
 #include "result_fixture.hpp"
 #include "text/text_style.hpp"
-#include "text/widget_probe.hpp"
 #include "treemap/treemap_view.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 

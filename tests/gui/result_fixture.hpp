@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "headless.hpp"
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "text/glyph_advances.hpp"
 #include "tree/file_node.hpp"
 #include "views/result_area.hpp"
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 // `n` sizes falling from 2^40 by a `1/divisor` share each step: over several orders of
 // magnitude, so a treemap gets tiles large enough for labels and a crowd thinner than a pixel.
@@ -35,6 +35,7 @@ struct ResultFixture {
     std::size_t selected = 0;
     tarvok::gui::NavigationRequests requests;
     tarvok::gui::ResultCache cache;
+    tarvok::PartsPool survey_pool{tarvok::gui::SURVEY_PARTS_MOST};
     tarvok::gui::PanelImage* image = nullptr;  // where the treemap is kept, if anywhere
     tarvok::gui::KeyboardFocus focus;
 
@@ -70,8 +71,8 @@ struct ResultFixture {
                          ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleColor();
         // Made every frame: tests change names in place.
-        const tarvok::gui::DirectorySurvey survey =
-            tarvok::gui::survey_directory(root.children, tarvok::gui::GlyphAdvances::current());
+        const tarvok::gui::DirectorySurvey survey = tarvok::gui::survey_directory(
+            root.children, tarvok::gui::GlyphAdvances::current(), survey_pool);
         const tarvok::gui::ResultView view{root, survey, root, 2, location, false};
         tarvok::gui::draw_result_area(view, selected, requests, cache, focus, image);
         ImGui::End();

@@ -10,7 +10,7 @@
 
 #include "app_fixture.hpp"
 #include "export/csv_export.hpp"
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "text/glyph_advances.hpp"
 #include "text/glyph_atlas.hpp"
 
@@ -184,7 +184,8 @@ TEST_F(ScanAppTest, ALargeResultIsShownOnceSurveyed) {
     const ChildList& shown = app_.navigation_stack->back().children;
     EXPECT_EQ(shown.size(), SURVEYED_APART_FROM + 1);
     ui_.frame([&] {
-        const DirectorySurvey direct = survey_directory(shown, GlyphAdvances::current());
+        tarvok::PartsPool pool(tarvok::gui::SURVEY_PARTS_MOST);
+        const DirectorySurvey direct = survey_directory(shown, GlyphAdvances::current(), pool);
         ASSERT_NE(app_.shown_survey(), nullptr);
         EXPECT_EQ(app_.shown_survey()->widest_name, direct.widest_name);
         EXPECT_EQ(app_.shown_survey()->widest_size, direct.widest_size);
@@ -209,8 +210,9 @@ TEST_F(ScanAppTest, ALargeDirectoryEnteredIsShownOnceSurveyed) {
     ASSERT_EQ(big.size(), SURVEYED_APART_FROM);
     ASSERT_NE(app_.shown_survey(), nullptr);
     ui_.frame([&] {
+        tarvok::PartsPool pool(tarvok::gui::SURVEY_PARTS_MOST);
         EXPECT_EQ(app_.shown_survey()->widest_name,
-                  survey_directory(big, GlyphAdvances::current()).widest_name);
+                  survey_directory(big, GlyphAdvances::current(), pool).widest_name);
     });
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/scan_worker.hpp"
 #include "headless.hpp"
+#include "survey/directory_survey.hpp"
 #include "temp_dir.hpp"
-#include "text/directory_survey.hpp"
 #include "text/glyph_advances.hpp"
 
 namespace {
@@ -82,15 +82,17 @@ TEST(ScanWorker, SurveysALargeRootWithTheWindowsFont) {
         }
         return root;
     };
+    const auto pool = std::make_shared<tarvok::PartsPool>(tarvok::gui::SURVEY_PARTS_MOST);
     ui.frame([&] {
         const GlyphAdvances font = GlyphAdvances::current();
-        const Finished large = finished_scan(root_of(SURVEYED_APART_FROM), {}, font.owned());
+        const RootSurveyor surveyor{font.owned(), pool};
+        const Finished large = finished_scan(root_of(SURVEYED_APART_FROM), {}, surveyor);
         ASSERT_NE(large.root_survey, nullptr);
-        const DirectorySurvey direct = survey_directory(large.root.children, font);
+        const DirectorySurvey direct = survey_directory(large.root.children, font, *pool);
         EXPECT_EQ(large.root_survey->widest_name, direct.widest_name);
         EXPECT_EQ(large.root_survey->widest_size, direct.widest_size);
         EXPECT_TRUE(large.root_survey->measured_alike(font));
-        EXPECT_EQ(finished_scan(root_of(SURVEYED_APART_FROM - 1), {}, font.owned()).root_survey,
+        EXPECT_EQ(finished_scan(root_of(SURVEYED_APART_FROM - 1), {}, surveyor).root_survey,
                   nullptr);
         EXPECT_EQ(finished_scan(root_of(SURVEYED_APART_FROM), {}, std::nullopt).root_survey,
                   nullptr);

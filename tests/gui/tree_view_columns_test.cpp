@@ -2,7 +2,7 @@
 // two pixels per point, and widths the user dragged.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "result_fixture.hpp"
 #include "text/entry_text.hpp"
 #include "views/side_panel.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 namespace {
 

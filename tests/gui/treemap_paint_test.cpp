@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/utf8.hpp"
 #include "headless.hpp"
 #include "promised.hpp"
 #include "text/fonts.hpp"
@@ -70,8 +71,7 @@ float fixed_width(std::string_view s) {
             continue;
         }
         w += 10;
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        tarvok::next_code_point(s, i);
     }
     return w;
 }

@@ -13,8 +13,8 @@
 #include "result_fixture.hpp"
 #include "text/fonts.hpp"
 #include "text/glyph_atlas.hpp"
-#include "text/widget_probe.hpp"
 #include "treemap/treemap_scene.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"
-#include "text/widget_probe.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "views/details_panel.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 

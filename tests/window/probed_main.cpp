@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/program.hpp"
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace {
 

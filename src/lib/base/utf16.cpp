@@ -35,29 +35,6 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// The code point of the well-formed UTF-8 sequence at `i`, which advances past it.
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) {
-        return static_cast<char32_t>(static_cast<std::uint8_t>(s[k]));
-    };
-    const char32_t lead = byte(i);
-    if (lead < 0x80) {
-        i += 1;
-        return lead;
-    }
-    if (lead < 0xE0) {
-        i += 2;
-        return ((lead & 0x1F) << 6) | (byte(i - 1) & 0x3F);
-    }
-    if (lead < 0xF0) {
-        i += 3;
-        return ((lead & 0x0F) << 12) | ((byte(i - 2) & 0x3F) << 6) | (byte(i - 1) & 0x3F);
-    }
-    i += 4;
-    return ((lead & 0x07) << 18) | ((byte(i - 3) & 0x3F) << 12) | ((byte(i - 2) & 0x3F) << 6) |
-           (byte(i - 1) & 0x3F);
-}
-
 }  // namespace
 
 void append_utf16le_as_utf8(std::string& out, const unsigned char* bytes, std::size_t units) {
@@ -107,7 +84,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
     std::u16string out;
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
-        const char32_t c = decode_utf8(valid, i);
+        const char32_t c = next_code_point(valid, i);
         if (c < 0x10000) {
             out.push_back(static_cast<char16_t>(c));
         } else {

@@ -40,7 +40,49 @@ long sequence_length(std::string_view s, std::size_t i) {
     return need + 1;
 }
 
+bool is_continuation(char byte) {
+    return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80;
+}
+
 }  // namespace
+
+char32_t next_code_point_beyond_ascii(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<std::uint8_t>(text[k]));
+    };
+    const long n = sequence_length(text, at);
+    if (n < 0) {
+        at += static_cast<std::size_t>(-n);
+        return 0xFFFD;
+    }
+    char32_t c = byte(at) & (0x7Fu >> n);
+    for (long k = 1; k < n; ++k) c = (c << 6) | (byte(at + static_cast<std::size_t>(k)) & 0x3F);
+    at += static_cast<std::size_t>(n);
+    return c;
+}
+
+std::size_t previous_code_point(std::string_view text, std::size_t at) {
+    do {
+        --at;
+    } while (at > 0 && is_continuation(text[at]));
+    return at;
+}
+
+std::size_t count_code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += is_continuation(byte) ? 0 : 1;
+    return count;
+}
+
+std::size_t code_point_prefix(std::string_view text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_continuation(text[i])) continue;
+        if (seen == count) return i;
+        ++seen;
+    }
+    return text.size();
+}
 
 bool is_valid_utf8(std::string_view bytes) {
     // Names are mostly ASCII: a block at a time while no high bit is set, in a loop the

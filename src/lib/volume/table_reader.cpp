@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "system/executor.hpp"
 #include "system/system_pages.hpp"
 
 namespace tarvok {
@@ -18,7 +19,7 @@ TableReader::TableReader(ntfs::ByteSource& volume, const ntfs::TableLayout& layo
         buffers_.push_back(static_cast<std::uint8_t*>(take_pages(chunk_bytes_)));
         free_.push_back(BUFFERS - 1 - i);
     }
-    thread_ = std::thread([this] { read_all(); });
+    thread_ = start_joinable([this] { read_all(); });
 }
 
 TableReader::~TableReader() {
@@ -27,11 +28,12 @@ TableReader::~TableReader() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_) thread_->join();
     for (std::uint8_t* buffer : buffers_) give_back_pages(buffer, chunk_bytes_);
 }
 
 Expected<TableReader::Chunk, int> TableReader::next() {
+    if (!thread_) return read_here();
     std::unique_lock lock(mutex_);
     if (in_use_ != SIZE_MAX) {
         free_.push_back(std::exchange(in_use_, SIZE_MAX));
@@ -46,6 +48,23 @@ Expected<TableReader::Chunk, int> TableReader::next() {
     filled_.pop_front();
     in_use_ = filled.buffer;
     return filled.chunk;
+}
+
+// With no reading thread the caller reads each chunk itself, into the one buffer it then holds.
+Expected<TableReader::Chunk, int> TableReader::read_here() {
+    if (ended_) {
+        if (error_ != 0) return error_;
+        return Chunk{};
+    }
+    Chunk chunk;
+    const int error = fill(0, chunk);
+    if (error != 0) {
+        error_ = error;
+        ended_ = true;
+        return error;
+    }
+    if (chunk.record_count == 0) ended_ = true;
+    return chunk;
 }
 
 void TableReader::read_all() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -19,7 +20,8 @@ namespace tarvok {
 // when every buffer is full, and the parser for the disk only when none is.
 //
 // Threads: the caller (one thread) takes chunks with next(); the reading thread is started by
-// the constructor and joined by the destructor. The volume is read by the reading thread alone.
+// the constructor and joined by the destructor. The volume is read by the reading thread alone,
+// or, where the system starts no thread, by the caller within next().
 // Ownership: the buffers are the reader's, page-aligned, as a device read without the system's
 // cache needs; a chunk's bytes are the caller's to change until its next call of next().
 class TableReader {
@@ -50,6 +52,7 @@ private:
     };
 
     void read_all();
+    Expected<Chunk, int> read_here();
     // Fills buffer `buffer` from the table's next bytes; 0 or the error number.
     int fill(std::size_t buffer, Chunk& chunk);
 
@@ -71,7 +74,7 @@ private:
     bool ended_ = false;     // the reading thread has put its last chunk
     bool stopping_ = false;  // the caller is gone
 
-    std::thread thread_;
+    std::optional<std::thread> thread_;
 };
 
 }  // namespace tarvok

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "base/path_rules.hpp"
 #include "base/raw_name.hpp"
+#include "system/executor.hpp"
 #include "walk/built_list.hpp"
 
 namespace tarvok {
@@ -68,15 +68,18 @@ std::size_t DirWalker::threads_started() {
 
 void DirWalker::start_threads(unsigned count) {
     while (!stopping_ && threads_.size() < count) {
-        try {
-            const auto index = static_cast<unsigned>(threads_.size());
-            threads_.emplace_back(&DirWalker::run_worker, this, index, index < first_threads_,
-                                  builder_scratch_.reader->for_another_thread());
-        } catch (const std::system_error&) {
+        const auto index = static_cast<unsigned>(threads_.size());
+        auto thread =
+            start_joinable([this, index, lists = index < first_threads_,
+                            reader = builder_scratch_.reader->for_another_thread()]() mutable {
+                run_worker(index, lists, std::move(reader));
+            });
+        if (!thread) {
             quota_.cap(static_cast<unsigned>(threads_.size()));
             allowed_.store(quota_.allowed(), std::memory_order_relaxed);
             return;
         }
+        threads_.push_back(std::move(*thread));
     }
 }
 

@@ -24,7 +24,7 @@
 #include "text/fonts.hpp"
 #include "treemap/tile_grid.hpp"
 #include "treemap/treemap_picture.hpp"
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/allocator_tuning.hpp"
 #include "platform/command_line.hpp"
 #include "shell/shell.hpp"
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 namespace tarvok::gui {
 

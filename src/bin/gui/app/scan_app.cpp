@@ -6,19 +6,19 @@
 #include <tuple>
 #include <utility>
 
-#include "app/background_drop.hpp"
 #include "app/export_message.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
 #include "export/csv_export.hpp"
+#include "system/executor.hpp"
 #include "system/file_system.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
 #include "views/message_window.hpp"
 #include "views/status_screens.hpp"
-#include "views/theme.hpp"
 #include "views/top_bar.hpp"
+#include "widgets/theme.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -52,7 +52,11 @@ void panel_line(float y) {
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
                  PanelImage* treemap_image)
-    : pick_folder_(std::move(pick_folder)), glyphs_(glyphs), treemap_image_(treemap_image) {
+    : pick_folder_(std::move(pick_folder)),
+      glyphs_(glyphs),
+      treemap_image_(treemap_image),
+      survey_pool_(std::make_shared<PartsPool>(SURVEY_PARTS_MOST)),
+      surveys_(survey_pool_) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -103,7 +107,7 @@ const DirectorySurvey& ScanApp::survey_shown(const FileNode& directory) {
     }
     if (!survey) {
         survey = std::make_shared<const DirectorySurvey>(
-            survey_directory(children, GlyphAdvances::current()));
+            survey_directory(children, GlyphAdvances::current(), *survey_pool_));
     }
     adopt_survey(children, std::move(survey));
     return *shown_survey_;
@@ -338,8 +342,8 @@ void ScanApp::start_scan() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
-    auto error =
-        start_scan_worker({path, progress, finished_flag, shared_state, survey_advances()});
+    auto error = start_scan_worker({path, progress, finished_flag, shared_state,
+                                    RootSurveyor{survey_advances(), survey_pool_}});
     if (error) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
@@ -359,8 +363,8 @@ void ScanApp::reset() {
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
     // bookkeeping belongs to this thread, and a few large blocks free quickly.
-    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                                       std::exchange(arriving_, {})));
+    drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
+                               std::exchange(arriving_, {})));
     surveys_.clear();
     shown_survey_.reset();
     last_progress_.reset();

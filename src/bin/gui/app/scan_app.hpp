@@ -7,21 +7,21 @@
 #include <string>
 #include <utility>
 
-#include "app/directory_surveys.hpp"
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_state.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
+#include "survey/survey_worker.hpp"
 #include "text/glyph_advances.hpp"
 #include "text/glyph_atlas.hpp"
 #include "tree/file_node.hpp"
-#include "views/keyboard_focus.hpp"
 #include "views/result_area.hpp"
 #include "views/result_cache.hpp"
 #include "views/top_bar.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 
@@ -103,7 +103,8 @@ private:
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame
 
-    DirectorySurveys surveys_;
+    std::shared_ptr<PartsPool> survey_pool_;
+    SurveyWorker surveys_;
     // Each rebuild of the atlas and each change of the font size starts a generation of the
     // frame's font; the survey thread measures with a copy of it, made once per generation.
     std::uint64_t advances_generation_ = 0;

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "tree/file_node.hpp"
 #include "walk/scan.hpp"
 

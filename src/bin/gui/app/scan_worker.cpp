@@ -1,17 +1,15 @@
 #include "app/scan_worker.hpp"
 
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace tarvok::gui {
 
 Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
-                       const std::optional<GlyphAdvances>& advances) {
+                       const std::optional<RootSurveyor>& surveyor) {
     std::shared_ptr<const DirectorySurvey> survey;
-    if (advances && root.children.size() >= SURVEYED_APART_FROM) {
-        survey =
-            std::make_shared<const DirectorySurvey>(survey_beside_frames(root.children, *advances));
+    if (surveyor && root.children.size() >= SURVEYED_APART_FROM) {
+        survey = std::make_shared<const DirectorySurvey>(
+            survey_beside_frames(root.children, surveyor->advances, *surveyor->pool));
     }
     return Finished{std::move(root), std::move(skipped_entries), std::move(survey)};
 }
@@ -23,7 +21,7 @@ void run_scan_job(ScanJob job) {
     ScanState next =
         outcome.has_value()
             ? ScanState{finished_scan(std::move(outcome.value().root),
-                                      std::move(outcome.value().skipped_entries), job.advances)}
+                                      std::move(outcome.value().skipped_entries), job.surveyor)}
             : ScanState{Failed{outcome.error().text}};
     ScanState replaced;
     {
@@ -34,12 +32,7 @@ void run_scan_job(ScanJob job) {
 }
 
 std::optional<std::string> start_scan_worker(ScanJob job) {
-    try {
-        std::thread(run_scan_job, std::move(job)).detach();
-    } catch (const std::system_error& error) {
-        return error.what();
-    }
-    return std::nullopt;
+    return try_run_apart([job = std::move(job)]() mutable { run_scan_job(std::move(job)); });
 }
 
 }  // namespace tarvok::gui

@@ -7,25 +7,34 @@
 #include <vector>
 
 #include "app/scan_state.hpp"
+#include "scan/folder_scan.hpp"
+#include "survey/directory_survey.hpp"
+#include "system/executor.hpp"
 #include "text/glyph_advances.hpp"
-#include "volume/folder_scan.hpp"
 
 namespace tarvok::gui {
 
-// Everything one scan's worker owns: the folder, its handles on the shared records, and the
-// window's font to survey the result's root with (a copy that owns its table).
+// What a large root is surveyed with: the window's font (a copy that owns its table) and the
+// window's threads for surveys.
+struct RootSurveyor {
+    GlyphAdvances advances;
+    std::shared_ptr<PartsPool> pool;
+};
+
+// Everything one scan's worker owns: the folder, its handles on the shared records, and what to
+// survey the result's root with.
 struct ScanJob {
     std::string root_path;
     std::shared_ptr<ScanProgress> progress;
     std::shared_ptr<std::atomic<bool>> finished_flag;
     std::shared_ptr<SharedScanState> shared_state;
-    std::optional<GlyphAdvances> advances = std::nullopt;
+    std::optional<RootSurveyor> surveyor = std::nullopt;
 };
 
-// A scan's result as the window takes it: a large root surveyed with `advances` when given, so
+// A scan's result as the window takes it: a large root surveyed by `surveyor` when given, so
 // that the window can show it on the first frame that finds it.
 Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
-                       const std::optional<GlyphAdvances>& advances);
+                       const std::optional<RootSurveyor>& surveyor);
 
 // The worker's whole body: scans, raises the finished flag, surveys a large root, then stores
 // the outcome in the shared state, replacing whatever is there.

@@ -7,29 +7,6 @@
 #include "text/one_line.hpp"
 
 namespace tarvok::gui {
-namespace {
-
-bool is_continuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-}  // namespace
-
-std::size_t count_code_points(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text) count += is_continuation(byte) ? 0 : 1;
-    return count;
-}
-
-std::size_t code_point_prefix(std::string_view text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (is_continuation(text[i])) continue;
-        if (seen == count) return i;
-        ++seen;
-    }
-    return text.size();
-}
 
 std::string display_name(std::string_view name) {
     const std::size_t cut = code_point_prefix(name, DISPLAY_NAME_LIMIT);

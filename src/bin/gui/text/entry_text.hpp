@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"  // count_code_points, code_point_prefix
 #include "tree/file_node.hpp"
 
 namespace tarvok::gui {
@@ -12,12 +13,6 @@ namespace tarvok::gui {
 inline constexpr std::size_t DISPLAY_NAME_LIMIT = 40;
 
 inline constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
-
-// Number of code points in UTF-8 text (continuation bytes are not counted).
-std::size_t count_code_points(std::string_view text);
-
-// Byte length of the first `count` code points of `text` (all of it when it has fewer).
-std::size_t code_point_prefix(std::string_view text, std::size_t count);
 
 // A name as the tree view lists it: cut to DISPLAY_NAME_LIMIT code points plus an ellipsis.
 std::string display_name(std::string_view name);

@@ -1,8 +1,8 @@
 #include "text/text_style.hpp"
 
 #include "text/fonts.hpp"
-#include "text/widget_probe.hpp"
 #include "text/wrapped_text.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

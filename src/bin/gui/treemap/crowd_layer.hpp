@@ -1,13 +1,13 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <cstddef>
 #include <vector>
 
-#include "shell/pixel_block.hpp"
 #include "layout/treemap_layout.hpp"
+#include "shell/pixel_block.hpp"
 
 namespace tarvok::gui {
 

@@ -1,9 +1,9 @@
 #include "treemap/layout_job.hpp"
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "system/executor.hpp"
 
 namespace tarvok::gui {
 
@@ -16,17 +16,13 @@ struct LayoutJob::Shared {
 bool LayoutJob::start(const ChildList& children, const ImRect& area, ImVec2 scale) {
     if (running()) return false;
     auto shared = std::make_shared<Shared>();
-    try {
-        // The copy shares the list's storage: the thread reads the very children shown.
-        std::thread([shared, list = children, area, scale] {
-            TreemapGeometry geometry = lay_out_treemap(as_span(list), area, scale);
-            std::lock_guard lock(shared->mutex);
-            shared->geometry = std::move(geometry);
-            shared->done = true;
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    // The copy shares the list's storage: the thread reads the very children shown.
+    run_apart([shared, list = children, area, scale] {
+        TreemapGeometry geometry = lay_out_treemap(as_span(list), area, scale);
+        std::lock_guard lock(shared->mutex);
+        shared->geometry = std::move(geometry);
+        shared->done = true;
+    });
     shared_ = std::move(shared);
     list_ = children.watch();
     area_ = area;

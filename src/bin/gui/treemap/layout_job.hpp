@@ -15,8 +15,9 @@ namespace tarvok::gui {
 // entries never holds up a frame. The thread keeps the children list alive while it reads it.
 class LayoutJob {
 public:
-    // Starts laying out `children` in `area`, the crowd painted for `scale` pixels per point.
-    // False while an earlier layout is still running or when no thread can be started.
+    // Starts laying out `children` in `area`, the crowd painted for `scale` pixels per point
+    // (at once, here, when no thread can be started). False while an earlier layout is still
+    // running.
     bool start(const ChildList& children, const ImRect& area, ImVec2 scale);
 
     [[nodiscard]] bool running() const;

@@ -7,7 +7,7 @@
 #include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
-#include "text/widget_probe.hpp"
 #include "text/wrapped_text.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "treemap/treemap_paint.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "text/icons.hpp"
 #include "text/text_style.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 namespace tarvok::gui {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "tree/file_node.hpp"
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

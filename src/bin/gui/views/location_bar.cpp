@@ -3,24 +3,15 @@
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
+#include "base/utf8.hpp"
 #include "text/entry_text.hpp"
 #include "text/icons.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 namespace tarvok::gui {
-namespace {
-
-std::size_t previous_code_point(std::string_view text, std::size_t at) {
-    do {
-        --at;
-    } while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
-    return at;
-}
-
-}  // namespace
 
 std::string go_up_label() {
     return std::string(icon::GO_UP) + " Go Up";
@@ -36,6 +27,7 @@ std::string fit_location(std::string_view location_text, const ImFont& font, flo
     std::size_t cut = start;  // where the shown end begins when an ellipsis leads it
     while (start > 0) {
         const std::size_t before = previous_code_point(location_text, start);
+        // Decoded as ImGui draws it, ill-formed bytes included.
         unsigned int c = 0;
         ImTextCharFromUtf8(&c, location_text.data() + before, location_text.data() + start);
         width += font.GetCharAdvance(static_cast<ImWchar>(c)) * scale;

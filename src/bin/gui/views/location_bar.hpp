@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

@@ -7,8 +7,8 @@
 
 #include "text/text_style.hpp"
 #include "text/wrapped_text.hpp"
-#include "views/theme.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
+#include "widgets/theme.hpp"
 
 namespace tarvok::gui {
 namespace {

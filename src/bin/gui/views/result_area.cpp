@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "text/widget_probe.hpp"
 #include "treemap/treemap_view.hpp"
 #include "views/details_panel.hpp"
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 #include "views/tree_view.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {
 
 constexpr PanelWidth TREE_PANEL{"tree_panel", 400.0f, 300.0f, 600.0f};
-constexpr PanelWidth STATS_PANEL{"stats_panel", 300.0f, 96.0f, FLT_MAX};
+constexpr PanelWidth TREEMAP_PANEL{"stats_panel", 300.0f, 96.0f, FLT_MAX};
 
 // Panels lay out their own content and never scroll as a whole. They lie on the window's own
 // background, which is their colour, and paint none.
@@ -54,9 +54,9 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
         panel_dragged(TREE_PANEL)
             ? 0.0f
             : tree_view_width(view.survey) + 2.0f * ImGui::GetStyle().WindowPadding.x;
-    const PanelWidths widths =
-        share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f), TREE_PANEL,
-                    panel_width(TREE_PANEL), tree_content, STATS_PANEL, panel_width(STATS_PANEL));
+    const PanelWidths widths = share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f),
+                                           TREE_PANEL, panel_width(TREE_PANEL), tree_content,
+                                           TREEMAP_PANEL, panel_width(TREEMAP_PANEL));
     // A child window given no width would fill the row: the narrowest a panel gets is 1 point,
     // taken from the treemap when the window is too narrow for all three.
     const float left = std::max(widths.left, 1.0f);
@@ -73,9 +73,9 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
         draw_details_panel(directory, selected_index, view.scanned_root, view.skipped_count);
     });
     ImGui::SameLine(0.0f, 0.0f);
-    panel_edge(STATS_PANEL, right, height, -1.0f, widths.right_room);
+    panel_edge(TREEMAP_PANEL, right, height, -1.0f, widths.right_room);
     ImGui::SameLine(0.0f, 0.0f);
-    panel("stats_panel", ImVec2(right, height), [&] {
+    panel(TREEMAP_PANEL.id, ImVec2(right, height), [&] {
         draw_treemap_view(directory, selected_index, requests.pending_navigation, cache.treemap,
                           treemap_image);
     });

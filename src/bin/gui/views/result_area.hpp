@@ -5,10 +5,10 @@
 #include <string>
 
 #include "shell/panel_image.hpp"
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "tree/file_node.hpp"
-#include "views/keyboard_focus.hpp"
 #include "views/result_cache.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

@@ -10,7 +10,7 @@
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 namespace tarvok::gui {
 namespace {

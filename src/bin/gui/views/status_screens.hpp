@@ -4,7 +4,7 @@
 #include <string>
 
 #include "walk/scan.hpp"
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

@@ -1,14 +1,14 @@
 #include "views/top_bar.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <imgui_stdlib.h>
+#include <toolkit_internals.hpp>
 
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

@@ -10,9 +10,9 @@
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/text_style.hpp"
-#include "text/widget_probe.hpp"
-#include "views/table_keys.hpp"
-#include "views/theme.hpp"
+#include "widgets/table_keys.hpp"
+#include "widgets/theme.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

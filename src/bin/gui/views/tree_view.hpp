@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 #include "tree/file_node.hpp"
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

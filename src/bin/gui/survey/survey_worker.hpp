@@ -4,10 +4,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
+#include "system/executor.hpp"
 #include "text/glyph_advances.hpp"
 #include "tree/file_node.hpp"
 
@@ -28,12 +30,13 @@ namespace tarvok::gui {
 //   survey is kept until clear() or until its list is freed; clear() also drops the requests not
 //   taken yet, their lists freed on a thread of their own.
 // Where no thread can be started, a request is surveyed at once, on the thread asking.
-class DirectorySurveys {
+class SurveyWorker {
 public:
-    DirectorySurveys() = default;
-    ~DirectorySurveys();
-    DirectorySurveys(const DirectorySurveys&) = delete;
-    DirectorySurveys& operator=(const DirectorySurveys&) = delete;
+    // Surveys split their passes over `pool`'s threads.
+    explicit SurveyWorker(std::shared_ptr<PartsPool> pool) : pool_(std::move(pool)) {}
+    ~SurveyWorker();
+    SurveyWorker(const SurveyWorker&) = delete;
+    SurveyWorker& operator=(const SurveyWorker&) = delete;
 
     void ask(const ChildList& children, const GlyphAdvances& advances);
     void ask_ahead(const ChildList& children, const GlyphAdvances& advances);
@@ -68,7 +71,8 @@ private:
     std::deque<Request> requests_;
     std::unordered_map<const void*, Made> made_;  // by the list's identity
     bool stopping_ = false;
-    std::thread thread_;
+    std::shared_ptr<PartsPool> pool_;
+    std::optional<std::thread> thread_;
 };
 
 }  // namespace tarvok::gui

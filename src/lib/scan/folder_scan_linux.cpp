@@ -1,4 +1,4 @@
-#include "volume/folder_scan.hpp"
+#include "scan/folder_scan.hpp"
 
 namespace tarvok {
 

@@ -1,41 +1,33 @@
-#include "app/directory_surveys.hpp"
+#include "survey/survey_worker.hpp"
 
 #include <optional>
-#include <system_error>
 #include <utility>
-
-#include "app/background_drop.hpp"
 
 namespace tarvok::gui {
 
-DirectorySurveys::~DirectorySurveys() {
+SurveyWorker::~SurveyWorker() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (thread_) thread_->join();
 }
 
-void DirectorySurveys::ask(const ChildList& children, const GlyphAdvances& advances) {
+void SurveyWorker::ask(const ChildList& children, const GlyphAdvances& advances) {
     put({children, advances}, true);
 }
 
-void DirectorySurveys::ask_ahead(const ChildList& children, const GlyphAdvances& advances) {
+void SurveyWorker::ask_ahead(const ChildList& children, const GlyphAdvances& advances) {
     put({children, advances}, false);
 }
 
-void DirectorySurveys::put(Request request, bool first) {
+void SurveyWorker::put(Request request, bool first) {
     {
         std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) {
-            try {
-                thread_ = std::thread([this] { serve(); });
-            } catch (const std::system_error&) {
-                // Surveyed below, outside the lock.
-            }
-        }
-        if (thread_.joinable()) {
+        // Refused a thread, the request is surveyed below, outside the lock.
+        if (!thread_) thread_ = start_joinable([this] { serve(); });
+        if (thread_) {
             if (first) {
                 requests_.push_front(std::move(request));
             } else {
@@ -46,41 +38,40 @@ void DirectorySurveys::put(Request request, bool first) {
         }
     }
     keep(request.children, std::make_shared<const DirectorySurvey>(
-                               survey_directory(request.children, request.advances)));
+                               survey_directory(request.children, request.advances, *pool_)));
 }
 
-std::shared_ptr<const DirectorySurvey> DirectorySurveys::find(const ChildList& children,
-                                                              const GlyphAdvances& advances) const {
+std::shared_ptr<const DirectorySurvey> SurveyWorker::find(const ChildList& children,
+                                                          const GlyphAdvances& advances) const {
     std::lock_guard lock(mutex_);
     return made_for(children, advances);
 }
 
-std::shared_ptr<const DirectorySurvey> DirectorySurveys::made_for(
-    const ChildList& children, const GlyphAdvances& advances) const {
+std::shared_ptr<const DirectorySurvey> SurveyWorker::made_for(const ChildList& children,
+                                                              const GlyphAdvances& advances) const {
     const auto found = made_.find(children.identity());
     if (found == made_.end() || !found->second.list.watches(children)) return nullptr;
     if (!found->second.survey->measured_alike(advances)) return nullptr;
     return found->second.survey;
 }
 
-void DirectorySurveys::keep(const ChildList& children,
-                            std::shared_ptr<const DirectorySurvey> made) {
+void SurveyWorker::keep(const ChildList& children, std::shared_ptr<const DirectorySurvey> made) {
     std::lock_guard lock(mutex_);
     std::erase_if(made_, [](const auto& entry) { return entry.second.list.expired(); });
     made_[children.identity()] = Made{children.watch(), std::move(made)};
 }
 
-void DirectorySurveys::clear() {
+void SurveyWorker::clear() {
     std::deque<Request> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(requests_);
         made_.clear();
     }
-    if (!dropped.empty()) drop_in_background(std::move(dropped));
+    if (!dropped.empty()) drop_apart(std::move(dropped));
 }
 
-void DirectorySurveys::serve() {
+void SurveyWorker::serve() {
     for (;;) {
         std::optional<Request> request;
         bool surveyed = false;
@@ -94,7 +85,7 @@ void DirectorySurveys::serve() {
         }
         if (!surveyed) {
             keep(request->children, std::make_shared<const DirectorySurvey>(survey_beside_frames(
-                                        request->children, request->advances)));
+                                        request->children, request->advances, *pool_)));
         }
         // The request, and with it perhaps the last hold on its list, goes here, off the lock.
     }

@@ -1,16 +1,36 @@
-#include "text/directory_survey.hpp"
+#include "survey/directory_survey.hpp"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "system/usable_processors.hpp"
 #include "text/cell_width.hpp"
 #include "text/entry_text.hpp"
-#include "text/in_parallel.hpp"
 #include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
+
+// A pass over every name of a directory waits mostly on memory, the names lying scattered over
+// the heap: directories this large are split over the cores, and each part fetches the names
+// ahead of the one it is at.
+constexpr std::size_t SHARED_FROM = std::size_t{1} << 16;
+constexpr std::size_t PREFETCH_DISTANCE = 16;
+
+// How many parts a pass over `count` names is split into: one a processor the program may run
+// on.
+std::size_t parts_for(std::size_t count) {
+    if (count < SHARED_FROM) return 1;
+    return std::clamp<std::size_t>(usable_processors(), 1, SURVEY_PARTS_MOST);
+}
+
+// The same, for a pass run beside the frames: one processor is left to them.
+std::size_t parts_beside_frames(std::size_t count) {
+    if (count < SHARED_FROM) return 1;
+    const std::size_t others = std::max<std::size_t>(usable_processors(), 2) - 1;
+    return std::min(others, SURVEY_PARTS_MOST);
+}
 
 constexpr char32_t FIRST_PRINTABLE = 0x20;
 constexpr char32_t LAST_PRINTABLE = 0x7E;
@@ -55,13 +75,13 @@ void survey_part(const ChildList& children, std::size_t begin, std::size_t end,
 
 // In `parts` at once, one a thread, each with a set and a widest of its own.
 DirectorySurvey survey_in_parts(const ChildList& children, const GlyphAdvances& advances,
-                                std::size_t parts) {
+                                std::size_t parts, PartsPool& pool) {
     const CellWidth width(advances);
     const CellWidth::WidestName widest(width);
     const std::size_t count = children.size();
     parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(count, 1));
     std::vector<Part> found(parts);
-    in_parallel(parts, [&](std::size_t p) {
+    pool.run_parts(parts, [&](std::size_t p) {
         survey_part(children, count * p / parts, count * (p + 1) / parts, widest, found[p]);
     });
     DirectorySurvey survey;
@@ -90,12 +110,14 @@ bool DirectorySurvey::measured_alike(const GlyphAdvances& advances) const {
     return alike && at == measured_with.size();
 }
 
-DirectorySurvey survey_directory(const ChildList& children, const GlyphAdvances& advances) {
-    return survey_in_parts(children, advances, parts_for(children.size()));
+DirectorySurvey survey_directory(const ChildList& children, const GlyphAdvances& advances,
+                                 PartsPool& pool) {
+    return survey_in_parts(children, advances, parts_for(children.size()), pool);
 }
 
-DirectorySurvey survey_beside_frames(const ChildList& children, const GlyphAdvances& advances) {
-    return survey_in_parts(children, advances, parts_beside_frames(children.size()));
+DirectorySurvey survey_beside_frames(const ChildList& children, const GlyphAdvances& advances,
+                                     PartsPool& pool) {
+    return survey_in_parts(children, advances, parts_beside_frames(children.size()), pool);
 }
 
 }  // namespace tarvok::gui

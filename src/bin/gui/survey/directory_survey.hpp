@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "system/executor.hpp"
 #include "text/char_set.hpp"
 #include "text/glyph_advances.hpp"
 #include "tree/file_node.hpp"
@@ -12,6 +13,8 @@ namespace tarvok::gui {
 // From this many entries on, a directory is surveyed on a thread of its own before it is shown;
 // a smaller one takes well under a millisecond, on the frame's thread.
 inline constexpr std::size_t SURVEYED_APART_FROM = std::size_t{1} << 14;
+// The most parts a survey is split into; a pool of this many threads serves every survey.
+inline constexpr std::size_t SURVEY_PARTS_MOST = 8;
 
 // What showing a directory's entries takes beyond the entries themselves: the widest Name and
 // Size cells, measured with one font at one size, and the characters of its names beyond
@@ -36,9 +39,11 @@ struct DirectorySurvey {
     [[nodiscard]] bool measured_alike(const GlyphAdvances& advances) const;
 };
 
-// On the frame's thread, a large directory split over the cores.
-DirectorySurvey survey_directory(const ChildList& children, const GlyphAdvances& advances);
+// On the frame's thread, a large directory split over the cores, its parts run on `pool`.
+DirectorySurvey survey_directory(const ChildList& children, const GlyphAdvances& advances,
+                                 PartsPool& pool);
 // Beside the frames: over all cores but one, which the frames need.
-DirectorySurvey survey_beside_frames(const ChildList& children, const GlyphAdvances& advances);
+DirectorySurvey survey_beside_frames(const ChildList& children, const GlyphAdvances& advances,
+                                     PartsPool& pool);
 
 }  // namespace tarvok::gui

@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
 

@@ -1,8 +1,8 @@
-#include "views/widgets.hpp"
+#include "widgets/button.hpp"
 
 #include <toolkit_internals.hpp>
 
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 namespace tarvok::gui {
 namespace {

@@ -1,6 +1,6 @@
-#include "views/keyboard_focus.hpp"
+#include "widgets/keyboard_focus.hpp"
 
-#include <imgui_internal.h>
+#include <toolkit_internals.hpp>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/directory_surveys.hpp"
+#include "survey/survey_worker.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -16,8 +16,8 @@ namespace {
 
 using tarvok::FileNode;
 using tarvok::gui::DirectorySurvey;
-using tarvok::gui::DirectorySurveys;
 using tarvok::gui::GlyphAdvances;
+using tarvok::gui::SurveyWorker;
 
 constexpr auto DEADLINE = std::chrono::seconds(30);
 
@@ -43,18 +43,19 @@ bool eventually(Done&& done) {
 
 // Asked for, a survey is made on the survey thread, found for the font it was made with and
 // for no other, and gone after clear().
-TEST(DirectorySurveys, AskedSurveyIsFoundForItsFontUntilCleared) {
+TEST(SurveyWorker, AskedSurveyIsFoundForItsFontUntilCleared) {
     HeadlessUi ui;
     const FileNode first = directory_of(3000);
     const FileNode second = directory_of(2000);
-    DirectorySurveys surveys;
+    const auto pool = std::make_shared<tarvok::PartsPool>(tarvok::gui::SURVEY_PARTS_MOST);
+    SurveyWorker surveys(pool);
     ui.frame([&] {
         const GlyphAdvances font = GlyphAdvances::current();
         surveys.ask_ahead(first.children, font.owned());
         surveys.ask(second.children, font.owned());
         ASSERT_TRUE(eventually([&] { return surveys.find(first.children, font) != nullptr; }));
         ASSERT_TRUE(eventually([&] { return surveys.find(second.children, font) != nullptr; }));
-        const DirectorySurvey direct = tarvok::gui::survey_directory(first.children, font);
+        const DirectorySurvey direct = tarvok::gui::survey_directory(first.children, font, *pool);
         EXPECT_EQ(surveys.find(first.children, font)->widest_name, direct.widest_name);
         EXPECT_EQ(surveys.find(first.children, font)->widest_size, direct.widest_size);
 
@@ -69,9 +70,9 @@ TEST(DirectorySurveys, AskedSurveyIsFoundForItsFontUntilCleared) {
 
 // A request holds its list: the window may drop the directory at once, and the survey thread
 // lets it go once surveyed.
-TEST(DirectorySurveys, ARequestHoldsItsListUntilSurveyed) {
+TEST(SurveyWorker, ARequestHoldsItsListUntilSurveyed) {
     HeadlessUi ui;
-    DirectorySurveys surveys;
+    SurveyWorker surveys(std::make_shared<tarvok::PartsPool>(tarvok::gui::SURVEY_PARTS_MOST));
     std::optional<FileNode> dropped = directory_of(20000);
     const tarvok::ChildList::Watch watch = dropped->children.watch();
     ui.frame([&] { surveys.ask(dropped->children, GlyphAdvances::current().owned()); });

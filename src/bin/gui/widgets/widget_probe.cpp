@@ -1,4 +1,4 @@
-#include "text/widget_probe.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {

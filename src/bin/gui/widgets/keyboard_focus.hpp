@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "views/table_keys.hpp"
+#include "widgets/table_keys.hpp"
 
 namespace tarvok::gui {
 

@@ -1,4 +1,4 @@
-#include "views/theme.hpp"
+#include "widgets/theme.hpp"
 
 namespace tarvok::gui {
 namespace {

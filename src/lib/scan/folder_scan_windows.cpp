@@ -1,6 +1,6 @@
 #include "ntfs/table_location.hpp"
+#include "scan/folder_scan.hpp"
 #include "volume/entry_count.hpp"
-#include "volume/folder_scan.hpp"
 #include "volume/table_scan.hpp"
 #include "volume/volume_device.hpp"
 

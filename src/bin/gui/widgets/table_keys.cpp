@@ -1,4 +1,4 @@
-#include "views/table_keys.hpp"
+#include "widgets/table_keys.hpp"
 
 #include <algorithm>
 
