@@ -17,6 +17,10 @@ std::error_code system_error(DWORD code) {
     return {static_cast<int>(code), std::system_category()};
 }
 
+std::error_code last_error() {
+    return system_error(GetLastError());
+}
+
 HANDLE handle_of(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
@@ -35,7 +39,7 @@ Expected<int, std::error_code> descriptor_of(HANDLE file) {
 Expected<int, std::error_code> open_in_place(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return system_error(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return last_error();
     FILE_BASIC_INFO normal{};  // times left at zero are left as they are
     normal.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetEndOfFile(file) ||
@@ -51,7 +55,9 @@ Expected<int, std::error_code> open_in_place(const std::wstring& path) {
 
 // Hidden and system files are replaced like any other; a read-only one is refused, as Windows'
 // own programs refuse to save over it, and so is a folder. The new file is created with the
-// folder's inherited permissions and normal attributes, which the rename keeps.
+// folder's inherited permissions and normal attributes, which the rename keeps, and shared with
+// no one while it is open: no other handle on it and no rename of it until it is complete. A
+// link made to it all the same (wine allows one) is found by commit.
 Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) {
     const std::wstring target = long_path(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -65,9 +71,18 @@ Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) 
         const HANDLE file = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION made{};
+            const bool alone = GetFileInformationByHandle(file, &made) &&
+                               made.nNumberOfLinks <= 1 &&
+                               (made.dwFileAttributes &
+                                (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
             auto fd = descriptor_of(file);
             if (!fd) return fd.error();
-            return ExportFile(fd.value(), path, std::move(temporary));
+            ExportFile opened(fd.value(), path, std::move(temporary));
+            if (!alone) return make_error_code(ExportCheck::LINKED);
+            opened.made_ = {made.dwVolumeSerialNumber,
+                            (std::uint64_t{made.nFileIndexHigh} << 32) | made.nFileIndexLow, 0};
+            return opened;
         }
         error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
@@ -75,19 +90,26 @@ Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) 
     if (error != ERROR_ACCESS_DENIED) return system_error(error);
     auto fd = open_in_place(target);
     if (!fd) return fd.error();
-    return ExportFile(fd.value(), path, {});
+    ExportFile opened(fd.value(), path, {});
+    opened.in_place_ = true;
+    return opened;
 }
 
 std::error_code ExportFile::commit() {
     const int fd = std::exchange(fd_, -1);
+    const HANDLE file = handle_of(fd);
     std::error_code error;
-    if (!FlushFileBuffers(handle_of(fd))) error = system_error(GetLastError());
+    if (!FlushFileBuffers(file)) error = last_error();
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (!error && !in_place_ && GetFileInformationByHandle(file, &now) && now.nNumberOfLinks > 1) {
+        error = make_error_code(ExportCheck::LINKED);
+    }
     if (auto closed = close_file(fd); closed && !error) error = closed;
-    if (error || in_place()) return error;
+    if (error || in_place_) return error;
     // Write-through: the call returns once the rename is on the disk.
     if (!MoveFileExW(long_path(temporary_path_).c_str(), long_path(path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return system_error(GetLastError());
+        return last_error();
     }
     temporary_path_.clear();
     return {};
