@@ -18,6 +18,7 @@ ExportFile::ExportFile(ExportFile&& other) noexcept
       path_(std::move(other.path_)),
       temporary_path_(std::exchange(other.temporary_path_, {})),
       in_place_(other.in_place_),
+      overwrites_earlier_(other.overwrites_earlier_),
       made_(other.made_),
       mode_at_commit_(other.mode_at_commit_) {}
 

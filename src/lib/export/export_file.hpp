@@ -16,7 +16,8 @@ namespace tarvok {
 // last good one was, and so that nobody else gets at the export on the way. One implementation
 // per system (export_file_<system>.cpp).
 //
-// Used on one thread, the export's: open, write through fd() (write_some), then commit.
+// Used on one thread, the export's: open, reserve when in_place(), write through fd()
+// (write_some), then commit.
 //   - open makes a new file beside `path` under a hidden name no other file has, created
 //     exclusively: never an existing file, never through a link, never another window's export.
 //     It is checked through its descriptor: a regular file with no other link.
@@ -34,8 +35,13 @@ namespace tarvok {
 //     given. Windows: the folder's inherited permissions, and no other handle on the file at
 //     all until it is closed; a hidden or system file gives way to a normal one.
 //   - Where no file can be made beside `path` (a folder the user may not write, holding an
-//     export file that they may), the file at `path` itself is opened and emptied, as a plain
-//     save would; on Linux it is then never a link's target.
+//     export file that they may), the file at `path` itself is written: in_place(). open then
+//     changes none of its bytes, and on Linux never takes a link's target. reserve(size) makes
+//     room for the whole export first, so that a full disk or a file size limit stops the
+//     export before the earlier one is touched; where the file system cannot reserve space the
+//     export goes on without. Either way, what fails after the first byte has been written
+//     leaves the earlier export overwritten in part (overwrites_earlier() says whether there
+//     was one to lose).
 //   - An earlier export that the user may not write (read-only) is left as it is: open fails
 //     with the system's access-denied error. A folder in the file's place fails too (EISDIR;
 //     access denied on Windows).
@@ -43,7 +49,7 @@ namespace tarvok {
 //     that its hidden name still names it and that no other name was linked to it (on Windows,
 //     where nothing else can open it, the link alone): someone else's link or swap makes the
 //     export fail, with the earlier one left as it was. Then it closes the file and renames it
-//     over `path`. In place, it writes the file through.
+//     over `path`. In place, it cuts the file where the export ends and writes it through.
 // The object owns the descriptor and the new file. Destroyed before a successful commit, it
 // closes the descriptor and removes the new file, leaving the earlier export byte for byte as
 // it was (written in place, the file keeps what reached it).
@@ -59,6 +65,17 @@ public:
 
     // The descriptor to write to, until commit.
     [[nodiscard]] int fd() const { return fd_; }
+
+    // Whether the file is written in place of the earlier one rather than beside it.
+    [[nodiscard]] bool in_place() const { return in_place_; }
+
+    // Whether writing changes an earlier export: in place, over a file that held bytes.
+    [[nodiscard]] bool overwrites_earlier() const { return overwrites_earlier_; }
+
+    // Before the first write, in place: room for the export's `size` bytes, or why there is
+    // none (nothing of the earlier export has changed then). Beside the earlier export, and
+    // where the file system cannot reserve, it does nothing.
+    std::error_code reserve(std::uint64_t size);
 
     std::error_code commit();
 
@@ -77,8 +94,9 @@ private:
     int fd_;
     std::string path_;
     std::string temporary_path_;  // empty when written in place, and once committed
-    bool in_place_ = false;       // written in place of the earlier export rather than beside it
-    Identity made_;               // the new file as open made it
+    bool in_place_ = false;
+    bool overwrites_earlier_ = false;
+    Identity made_;                                // the new file as open made it
     std::optional<std::uint32_t> mode_at_commit_;  // permission bits it takes once complete
 };
 

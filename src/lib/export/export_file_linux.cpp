@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "export/export_file.hpp"
@@ -101,19 +103,27 @@ Expected<Beside, std::error_code> make_beside(const std::string& path,
     return Beside{std::move(made.value()), std::nullopt};
 }
 
-// The export file itself, created or emptied, for a folder where no file can be made beside
-// it. A link there is refused rather than followed (someone else's folder could point it at
-// the user's files), and a pipe with no reader fails at once instead of blocking the window.
-Expected<int, std::error_code> open_in_place(const std::string& path) {
-    while (true) {
-        const int fd = ::open(
-            path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+// The export file itself, for a folder where no file can be made beside it, opened without
+// changing a byte of it (a missing one is created). A link there is refused rather than
+// followed (someone else's folder could point it at the user's files), and a pipe with no
+// reader fails at once instead of blocking the window.
+Expected<int, std::error_code> open_in_place(const std::string& path, bool& created) {
+    int error = ENOENT;
+    for (int attempt = 0; attempt < MOST_NAME_ATTEMPTS; ++attempt) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        created = fd < 0 && errno == ENOENT;
+        if (created) {
+            fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+        }
         if (fd >= 0) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             return fd;
         }
-        if (errno != EINTR) return last_error();
+        error = errno;
+        // Interrupted, or made or removed meanwhile: another try.
+        if (error != EINTR && error != EEXIST && error != ENOENT) break;
     }
+    return system_error(error);
 }
 
 }  // namespace
@@ -131,10 +141,14 @@ Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) 
     if (!beside) {
         const int error = beside.error().value();
         if (error != EACCES && error != EPERM) return beside.error();
-        auto fd = open_in_place(path);
+        bool created = false;
+        auto fd = open_in_place(path, created);
         if (!fd) return fd.error();
         ExportFile file(fd.value(), path, {});
         file.in_place_ = true;
+        struct stat info {};
+        file.overwrites_earlier_ = !created && ::fstat(fd.value(), &info) == 0 &&
+                                   S_ISREG(info.st_mode) && info.st_size > 0;
         return file;
     }
     ExportFile file(beside.value().made.fd, path, std::move(beside.value().made.path));
@@ -148,16 +162,46 @@ Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) 
     return file;
 }
 
+std::error_code ExportFile::reserve(std::uint64_t size) {
+    struct stat info {};
+    if (!in_place_ || size == 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    // The file size limit stops a write, not a reservation: it is checked here.
+    rlimit limit{};
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+         size > limit.rlim_cur)) {
+        return system_error(EFBIG);
+    }
+    // The blocks beyond the earlier export's end are reserved without making it longer.
+    while (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        if (errno == EINTR) continue;
+        // Not every file system can reserve (FUSE and NFS servers without it, FAT before 4.x):
+        // the export goes on, and if it fails after writing, its message says what was lost.
+        if (errno == EOPNOTSUPP || errno == ENOSYS) return {};
+        return last_error();
+    }
+    return {};
+}
+
 std::error_code ExportFile::commit() {
     const int fd = std::exchange(fd_, -1);
     std::error_code error;
-    if (mode_at_commit_) (void)::fchmod(fd, static_cast<mode_t>(*mode_at_commit_));
+    struct stat info {};
+    if (in_place_) {
+        // An export shorter than the one it overwrote ends where it ends.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && end >= 0 &&
+            ::ftruncate(fd, end) != 0) {
+            error = last_error();
+        }
+    } else if (mode_at_commit_) {
+        (void)::fchmod(fd, static_cast<mode_t>(*mode_at_commit_));
+    }
     // Pipes and devices cannot be synchronised (EINVAL, EROFS); what they took is theirs.
     if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = last_error();
     if (!error && !in_place_) {
         // Its hidden name must still be its own and its only one: in a folder others may
         // write, they could have swapped the file under that name, or linked it elsewhere.
-        struct stat info {};
         struct stat named {};
         if (::fstat(fd, &info) != 0) {
             error = last_error();

@@ -33,22 +33,31 @@ Expected<int, std::error_code> descriptor_of(HANDLE file) {
     return system_error(ERROR_TOO_MANY_OPEN_FILES);
 }
 
-// The export file itself, created or emptied, for a folder where no file can be made beside
-// it. OPEN_ALWAYS, unlike CREATE_ALWAYS, takes a hidden or system file too; it is then made a
-// normal file, as a new export would be.
-Expected<int, std::error_code> open_in_place(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// The export file itself, for a folder where no file can be made beside it, opened without
+// changing a byte of it (a missing one is created). OPEN_EXISTING, unlike CREATE_ALWAYS, takes
+// a hidden or system file too; it is made a normal file, as a new export would be.
+Expected<HANDLE, std::error_code> open_in_place(const std::wstring& path, bool& created) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    created = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (created) {
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (file == INVALID_HANDLE_VALUE) return last_error();
     FILE_BASIC_INFO normal{};  // times left at zero are left as they are
     normal.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetEndOfFile(file) ||
-        !SetFileInformationByHandle(file, FileBasicInfo, &normal, sizeof normal)) {
+    if (!SetFileInformationByHandle(file, FileBasicInfo, &normal, sizeof normal)) {
         const DWORD code = GetLastError();
         CloseHandle(file);
         return system_error(code);
     }
-    return descriptor_of(file);
+    return file;
+}
+
+std::uint64_t file_size(HANDLE file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
 }  // namespace
@@ -88,18 +97,45 @@ Expected<ExportFile, std::error_code> ExportFile::open(const std::string& path) 
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
     if (error != ERROR_ACCESS_DENIED) return system_error(error);
-    auto fd = open_in_place(target);
+    bool created = false;
+    auto file = open_in_place(target, created);
+    if (!file) return file.error();
+    const bool had_bytes = !created && file_size(file.value()) > 0;
+    auto fd = descriptor_of(file.value());
     if (!fd) return fd.error();
     ExportFile opened(fd.value(), path, {});
     opened.in_place_ = true;
+    opened.overwrites_earlier_ = had_bytes;
     return opened;
+}
+
+// Only room beyond the earlier export's end is asked for: an allocation below it would cut the
+// file short at once.
+std::error_code ExportFile::reserve(std::uint64_t size) {
+    const HANDLE file = handle_of(fd_);
+    if (!in_place_ || GetFileType(file) != FILE_TYPE_DISK || size <= file_size(file)) return {};
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room)) return {};
+    const DWORD code = GetLastError();
+    // A file system that cannot reserve (wine answers that it is not implemented): the export
+    // goes on, and if it fails after writing, its message says what was lost.
+    if (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
+        code == ERROR_INVALID_FUNCTION || code == ERROR_CALL_NOT_IMPLEMENTED) {
+        return {};
+    }
+    return system_error(code);
 }
 
 std::error_code ExportFile::commit() {
     const int fd = std::exchange(fd_, -1);
     const HANDLE file = handle_of(fd);
     std::error_code error;
-    if (!FlushFileBuffers(file)) error = last_error();
+    // In place, an export shorter than the one it overwrote ends where it ends.
+    if (in_place_ && GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
+        error = last_error();
+    }
+    if (!error && !FlushFileBuffers(file)) error = last_error();
     BY_HANDLE_FILE_INFORMATION now{};
     if (!error && !in_place_ && GetFileInformationByHandle(file, &now) && now.nNumberOfLinks > 1) {
         error = make_error_code(ExportCheck::LINKED);
