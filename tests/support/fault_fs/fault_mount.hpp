@@ -13,7 +13,7 @@
 // them), so "eio", "eio.2" and "eio.photos" ask for the same fault and "eiox" for none.
 //   <fault>  hang        the call does not return until release() or the end of the mount
 //                        (then it fails with ENOTCONN); once released, calls go on as if the
-//                        storage had never hung, and next_hang() has told of each one
+//                        storage had never hung; next_hang() tells of each call that hangs
 //            eio, eacces, eperm, enospc, eopnotsupp
 //                        the call fails with that error
 //   <call>   stat       looking the name up, reading its attributes or a link
@@ -34,6 +34,8 @@
 //   <byte>   with "write" only: the fault hits writes past that byte of a file, and one across
 //            it is cut short there, as on a disk that fills; enospc-write-<byte> also refuses
 //            to reserve room past it (and enospc-write refuses any).
+// Several faults on one path meet a call in the path's order; closing a file or folder and
+// reading the file system's figures meet none.
 // For example: "hang-list" is a folder whose listing never comes while its attributes answer;
 // "hang" a dead server's folder, whose very lookup never returns; "eacces" a folder that may
 // not be read; "eacces-create" a folder where no file can be made while the files in it can
