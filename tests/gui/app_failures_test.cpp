@@ -13,6 +13,7 @@
 #include "../core/as_nobody.hpp"
 #include "app_fixture.hpp"
 #include "export/csv_export.hpp"
+#include "fault_fs/fault_mount.hpp"
 #include "file_size_limit.hpp"
 #include "temp_dir.hpp"
 
@@ -116,6 +117,25 @@ TEST_F(AppFailures, ExportsThatCannotBeWrittenAreReportedAndTheNextOneSucceeds) 
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "blocked" / EXPORT_FILE_NAME));
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+// Written into the earlier export (no file can be made beside it) and failing midway, the
+// export says that the earlier one is gone, below the system's reason.
+TEST_F(AppFailures, AnExportThatOverwroteTheEarlierOneSaysSo) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "scanned");
+    make_file(dir.path() / "scanned/a.bin", 3);
+    fs::create_directories(dir.path() / "source/eacces-create/eio-write-10");
+    fs::create_directory(dir.path() / "mount");
+    make_file(dir.path() / "source/eacces-create/eio-write-10" / EXPORT_FILE_NAME, 40);
+    const tarvok::testing::FaultMount mount((dir.path() / "source").string(),
+                                            (dir.path() / "mount").string());
+    if (!mount.mounted()) GTEST_SKIP() << mount.why_not();
+    scan((dir.path() / "scanned").string());
+
+    EXPECT_EQ(export_from((dir.path() / "mount/eacces-create/eio-write-10/scanned").string()),
+              EXPORT_FAILED + "Input/output error (os error 5)\n" +
+                  "The earlier export was overwritten and is incomplete.");
 }
 
 TEST_F(AppFailures, OddPathTextGivesAClearMessageOrAScan) {
