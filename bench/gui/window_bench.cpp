@@ -11,13 +11,14 @@
 // *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
 // point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
 // shown only. "direct" gives the application no image at all, so it draws every tile every
-// frame, as the window did before it kept the treemap as a picture: the peer.
+// frame, as the window did before it kept the treemap as a picture: the peer. "fallback" keeps
+// no picture but shows the crowd's pixels, as the window does where it cannot keep one.
 // The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
 // the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
 // and print the CPU time of the whole process over that time (the renderer's threads included)
 // as a share of one core, and the frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>";
 // "no-idle" leaves them out.
-//   window_bench [frames=200] [direct] [no-idle]
+//   window_bench [frames=200] [direct|fallback] [no-idle]
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
@@ -225,17 +226,19 @@ int main(int argc, char** argv) {
     int frames = 200;
     bool direct = false;
     bool idle = true;
+    tarvok::gui::WindowOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "direct") {
             direct = true;
+        } else if (arg == "fallback") {
+            options.treemap_picture = tarvok::gui::PictureWay::None;
         } else if (arg == "no-idle") {
             idle = false;
         } else {
             frames = std::max(10, std::atoi(arg.c_str()));
         }
     }
-    tarvok::gui::WindowOptions options;
     options.vsync = false;
     auto shell = Shell::open(options);
     if (!shell) {

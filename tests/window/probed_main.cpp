@@ -3,9 +3,8 @@
 // After every frame drawn, the file named by TARVOK_WIDGET_FILE is replaced by the line "frame"
 // and the frame's number, then the input the toolkit has seen (see InputSeen), then one line per
 // widget or region: its label, then left, top, right and bottom in points of the window,
-// separated by tabs. TARVOK_TREEMAP_PICTURE ("copy",
-// "direct") holds the treemap's picture to a lesser way than the best the context offers, so
-// that tests can compare the ways.
+// separated by tabs. TARVOK_TREEMAP_PICTURE "direct" keeps no picture of the treemap, so that
+// tests can compare the picture with the treemap drawn tile by tile.
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
@@ -143,7 +142,6 @@ tarvok::gui::WindowOptions window_options() {
     tarvok::gui::WindowOptions options;
     const char* way = std::getenv("TARVOK_TREEMAP_PICTURE");
     const std::string wanted = way != nullptr ? way : "";
-    if (wanted == "copy") options.treemap_picture = tarvok::gui::PictureWay::BackBufferCopy;
     if (wanted == "direct") options.treemap_picture = tarvok::gui::PictureWay::None;
     return options;
 }

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "result_fixture.hpp"
@@ -178,18 +177,15 @@ std::string describe_difference(const std::vector<std::uint32_t>& a,
     return std::to_string(count) + " pixels differ" + first;
 }
 
-// The picture painted in a framebuffer object, the picture painted in the window and copied, and
-// no picture at all (the window drawing every frame, the crowd's pixels included) give the same
-// pixels, selection after selection.
+// The picture painted in a framebuffer object and no picture at all (the window drawing tile by
+// tile every frame, the crowd's pixels included) give the same pixels, selection after selection.
 TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
     GlPanelImage none(PictureWay::None);
     GlPanelImage framebuffer(PictureWay::Framebuffer);
-    GlPanelImage copy(PictureWay::BackBufferCopy);
     ASSERT_FALSE(none.available());
     ASSERT_EQ(framebuffer.way(), PictureWay::Framebuffer);
-    ASSERT_EQ(copy.way(), PictureWay::BackBufferCopy);
     for (const float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         GlContext::use_scale(scale);
@@ -197,10 +193,8 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
         // Large tiles with labels, a crowd of tiles thinner than a pixel, some directories.
         ResultFixture direct(spread_sizes(4000, 300), {0, 3, 10, 200});
         ResultFixture kept(spread_sizes(4000, 300), {0, 3, 10, 200});
-        ResultFixture copied(spread_sizes(4000, 300), {0, 3, 10, 200});
         direct.image = &none;
         kept.image = &framebuffer;
-        copied.image = &copy;
         drawn(direct, target);
         const std::size_t tiles = direct.cache.treemap.tiles().size();
         ASSERT_GT(tiles, 3000u);
@@ -210,16 +204,12 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
             SCOPED_TRACE("selected " + std::to_string(selected));
             direct.selected = selected;
             kept.selected = selected;
-            copied.selected = selected;
             const auto a = drawn(direct, target);
             const auto b = drawn(kept, target);
-            const auto c = drawn(copied, target);
             EXPECT_TRUE(a == b) << "framebuffer: " << describe_difference(a, b, target.width());
-            EXPECT_TRUE(a == c) << "copy: " << describe_difference(a, c, target.width());
         }
     }
     EXPECT_EQ(framebuffer.way(), PictureWay::Framebuffer);
-    EXPECT_EQ(copy.way(), PictureWay::BackBufferCopy);
 }
 
 // The crowd's pixels, worked out on the CPU, against the same tiles drawn one by one by the
@@ -304,12 +294,9 @@ TEST(TreemapPixels, PictureThatFailsGivesWayToDirectDrawing) {
 TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
-    for (const auto& [way, scale] :
-         {std::pair{PictureWay::Framebuffer, 1.0f}, std::pair{PictureWay::Framebuffer, 2.0f},
-          std::pair{PictureWay::BackBufferCopy, 2.0f}}) {
-        SCOPED_TRACE("scale " + std::to_string(scale) +
-                     (way == PictureWay::Framebuffer ? ", framebuffer" : ", copy"));
-        GlPanelImage image(way);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        GlPanelImage image;
         GlContext::use_scale(scale);
         const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
         const ImRect area(ImVec2(700, 158), ImVec2(983, 640));

@@ -28,7 +28,7 @@ struct WindowOptions {
     int min_width = 400;
     int min_height = 300;
     bool vsync = true;  // off: frames follow each other as fast as they are drawn
-    // The best way the treemap's picture may be painted; the context may offer less.
+    // Whether the treemap may be kept as a picture; the context may offer none.
     PictureWay treemap_picture = PictureWay::Framebuffer;
 };
 
