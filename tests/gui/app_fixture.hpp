@@ -160,10 +160,13 @@ protected:
         app_.shared_state->state = std::move(state);
     }
 
-    // Frames until the scan has handed over its result, with a generous bound.
+    // Frames until the scan has handed over its result and a frame has taken it in (the root
+    // is then shown, or waits for its survey), with a generous bound.
     void finish_scan(int seconds = 30) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
+        const auto taken_in = [&] { return app_.navigation_stack || app_.arriving(); };
+        while (!(state_is<Finished>() && taken_in()) &&
+               std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

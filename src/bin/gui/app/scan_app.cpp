@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/export_message.hpp"
-#include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
 #include "export/csv_export.hpp"
 #include "system/executor.hpp"
@@ -55,8 +54,7 @@ ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas*
     : pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
-      survey_pool_(std::make_shared<PartsPool>(SURVEY_PARTS_MOST)),
-      surveys_(survey_pool_) {
+      shown_(glyphs) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -67,98 +65,6 @@ void ScanApp::note(std::string_view text) {
 void ScanApp::note_line(std::string_view name_or_path) {
     std::string buffer;
     note(one_line(name_or_path, buffer));
-}
-
-// A new generation whenever the widths measured with the font may have changed.
-void ScanApp::refresh_advances() {
-    const std::uint64_t atlas = glyphs_ != nullptr ? glyphs_->rebuild_count() : 0;
-    const float font_size = ImGui::GetFontSize();
-    if (advances_generation_ != 0 && atlas == advances_atlas_ && font_size == advances_font_size_) {
-        return;
-    }
-    advances_atlas_ = atlas;
-    advances_font_size_ = font_size;
-    ++advances_generation_;
-}
-
-const GlyphAdvances& ScanApp::survey_advances() {
-    if (!advances_ || advances_copied_ != advances_generation_) {
-        advances_ = GlyphAdvances::current().owned();
-        advances_copied_ = advances_generation_;
-    }
-    return *advances_;
-}
-
-// The shown directory's survey, checked again once per generation of the font. Where there is
-// none the font still measures alike (a small directory; a large one after a change of scale),
-// it is made here and now.
-const DirectorySurvey& ScanApp::survey_shown(const FileNode& directory) {
-    const ChildList& children = directory.children;
-    if (shown_survey_ && surveyed_.watches(children)) {
-        if (survey_checked_ == advances_generation_) return *shown_survey_;
-        if (shown_survey_->measured_alike(GlyphAdvances::current())) {
-            survey_checked_ = advances_generation_;
-            return *shown_survey_;
-        }
-    }
-    std::shared_ptr<const DirectorySurvey> survey;
-    if (children.size() >= SURVEYED_APART_FROM) {
-        survey = surveys_.find(children, GlyphAdvances::current());
-    }
-    if (!survey) {
-        survey = std::make_shared<const DirectorySurvey>(
-            survey_directory(children, GlyphAdvances::current(), *survey_pool_));
-    }
-    adopt_survey(children, std::move(survey));
-    return *shown_survey_;
-}
-
-// Its characters go to the atlas, and its large subdirectories are surveyed ahead.
-void ScanApp::adopt_survey(const ChildList& children,
-                           std::shared_ptr<const DirectorySurvey> survey) {
-    if (glyphs_ != nullptr) glyphs_->note(survey->characters);
-    for (const std::size_t i : survey->large_directories) {
-        surveys_.ask_ahead(children[i].children, survey_advances());
-    }
-    shown_survey_ = std::move(survey);
-    surveyed_ = children.watch();
-    survey_checked_ = advances_generation_;
-}
-
-// Shows `directory` (the scanned root, or one entered) as soon as it is surveyed; a small one
-// at once.
-void ScanApp::head_for(FileNode directory) {
-    arriving_ = std::move(directory);
-    arrival_asked_ = 0;
-    settle_arrival();
-}
-
-// A large directory waits for its survey, then for the atlas to gain its characters; a rebuilt
-// atlas can change the advances it was measured with, and then it is surveyed again.
-void ScanApp::settle_arrival() {
-    if (!arriving_) return;
-    const ChildList& children = arriving_->children;
-    std::shared_ptr<const DirectorySurvey> survey;
-    if (children.size() >= SURVEYED_APART_FROM) {
-        survey = surveys_.find(children, GlyphAdvances::current());
-        if (!survey && arrival_asked_ != advances_generation_) {
-            surveys_.ask(children, survey_advances());
-            arrival_asked_ = advances_generation_;
-        }
-        if (survey && glyphs_ != nullptr) glyphs_->note(survey->characters);
-        if (!survey || (glyphs_ != nullptr && glyphs_->needs_rebuild())) {
-            changing_ = true;
-            return;
-        }
-    }
-    if (navigation_stack) {
-        navigation_stack->push_back(std::move(*arriving_));
-    } else {
-        navigation_stack.emplace(1, std::move(*arriving_));
-    }
-    arriving_.reset();
-    selected_index = 0;
-    if (survey) adopt_survey(navigation_stack->back().children, std::move(survey));
 }
 
 // Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
@@ -183,7 +89,7 @@ void ScanApp::update() {
     changing_ = false;
     focus_.begin_frame();
     forget_stale_drawings();
-    refresh_advances();
+    shown_.begin_frame();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -234,25 +140,23 @@ void ScanApp::draw_central(FrameRequests& requests) {
 
 void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (!navigation_stack) {
-        if (!arriving_) {
+        // The first frame of a result asks for its root; until the root is shown (after this
+        // frame, or once a large one is surveyed and its characters are in the atlas), the
+        // scan's last count stays up.
+        if (!shown_.arriving()) {
             note_line(finished.root.path_text());
-            if (finished.root_survey) surveys_.keep(finished.root.children, finished.root_survey);
-            head_for(finished.root);
+            requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
-        // A large root the worker could not survey alike (the font changed during the scan, or
-        // the atlas has to gain its characters first) waits; the scan's last count stays up.
-        if (!navigation_stack) {
-            if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
-            changing_ = true;
-            return;
-        }
+        if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+        changing_ = true;
+        return;
     }
     const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
     selected_index = clamp_selection(current, selected_index);
     note_line(location_text);
-    const DirectorySurvey& survey = survey_shown(current);
+    const DirectorySurvey& survey = shown_.survey_of(current);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
     const float top = ImGui::GetCursorPosY();
@@ -288,21 +192,48 @@ void ScanApp::apply(FrameRequests& requests) {
     // A reset drops the navigation, and with it any directory the frame asked to enter.
     if (requests.reset_requested) {
         reset();
-    } else if (navigation_stack) {
-        // A directory entered but still waiting for its survey counts as entered: going up
-        // returns to the one shown, and entering another replaces it.
-        NavigationRequests& navigation = requests.navigation;
-        if (navigation.go_up_requested && arriving_) {
-            arriving_.reset();
-            navigation.go_up_requested = false;
-            selected_index = 0;
-        }
-        std::optional<FileNode> entered = std::exchange(navigation.pending_navigation, {});
-        apply_navigation(*navigation_stack, selected_index, navigation);
-        if (entered && entered->is_dir) head_for(std::move(*entered));
+    } else {
+        navigate(requests);
     }
-    settle_arrival();
+    changing_ = changing_ || shown_.arriving();
     show_message();
+}
+
+// The one way in and out of a directory. Go Up or Backspace leaves the directory shown, or
+// turns back from one entered but still waiting for its survey (that counts as entered: going
+// up returns to the one shown, and entering another replaces it). A double click or Enter on
+// a directory, and the first frame of a result, head for a directory; once it can be shown it
+// is entered, here, in this frame or a later one.
+void ScanApp::navigate(FrameRequests& requests) {
+    if (requests.result_root) {
+        ResultRoot& result = *requests.result_root;
+        if (result.survey) shown_.keep(result.root.children, std::move(result.survey));
+        shown_.head_for(std::move(result.root));
+    }
+    NavigationRequests& navigation = requests.navigation;
+    if (navigation.go_up_requested && navigation_stack) go_up();
+    if (navigation.pending_navigation && navigation.pending_navigation->is_dir &&
+        navigation_stack) {
+        shown_.head_for(std::move(*navigation.pending_navigation));
+    }
+    if (auto arrived = shown_.arrival()) enter(std::move(*arrived));
+}
+
+void ScanApp::enter(FileNode directory) {
+    if (navigation_stack) {
+        navigation_stack->push_back(std::move(directory));
+    } else {
+        navigation_stack.emplace(1, std::move(directory));
+    }
+    selected_index = 0;
+    ++navigation_counts_.entered;
+}
+
+// The root is never left.
+void ScanApp::go_up() {
+    if (!shown_.turn_back() && navigation_stack->size() >= 2) navigation_stack->pop_back();
+    selected_index = 0;
+    ++navigation_counts_.left;
 }
 
 // The message window takes the keyboard focus when it opens and gives it back when it closes;
@@ -343,7 +274,7 @@ void ScanApp::start_scan() {
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
     auto error = start_scan_worker({path, progress, finished_flag, shared_state,
-                                    RootSurveyor{survey_advances(), survey_pool_}});
+                                    RootSurveyor{shown_.advances(), shown_.pool()}});
     if (error) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
@@ -357,16 +288,12 @@ void ScanApp::reset() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Idle{});
     }
-    // Not even a look at the old lists from here: a check that briefly owned one could end up
-    // freeing the rest of the tree on this thread.
-    surveyed_ = ChildList::Watch{};
+    std::optional<FileNode> arriving = shown_.clear();
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
     // bookkeeping belongs to this thread, and a few large blocks free quickly.
     drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                               std::exchange(arriving_, {})));
-    surveys_.clear();
-    shown_survey_.reset();
+                               std::move(arriving)));
     last_progress_.reset();
     result_cache = ResultCache{};
     selected_index = 0;
