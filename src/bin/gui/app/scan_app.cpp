@@ -273,12 +273,11 @@ void ScanApp::start_scan() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
-    auto error = start_scan_worker({path, progress, finished_flag, shared_state,
-                                    RootSurveyor{shown_.advances(), shown_.pool()}});
-    if (error) {
+    if (start_scan_worker({path, progress, finished_flag, shared_state,
+                           RootSurveyor{shown_.advances(), shown_.pool()}})) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
-        shared_state->state = Failed{"could not start the scan: " + *error};
+        shared_state->state = Failed{std::string(SCAN_NOT_STARTED)};
     }
 }
 
