@@ -45,10 +45,11 @@ tsan() {
     "$root/scripts/build.sh" tsan || return 1
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
-    # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
-    # of the whole system is left to the Release build.
+    # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
+    # check and the export wait on threads of their own. The scan of the whole system is left
+    # to the Release build.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
         -E TheWholeSystem || status=1
     return $status
 }

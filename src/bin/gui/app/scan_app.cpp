@@ -8,9 +8,7 @@
 
 #include "app/export_message.hpp"
 #include "app/scan_worker.hpp"
-#include "export/csv_export.hpp"
 #include "system/executor.hpp"
-#include "system/file_system.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
@@ -50,10 +48,11 @@ void panel_line(float y) {
 }  // namespace
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
-                 PanelImage* treemap_image)
+                 PanelImage* treemap_image, Storage storage)
     : pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
+      storage_(std::move(storage)),
       shown_(glyphs) {
     path_input = folder_.fill(std::move(start_folder));
 }
@@ -87,7 +86,8 @@ ImU32 ScanApp::background() const {
 void ScanApp::update() {
     FrameRequests requests;
     changing_ = false;
-    focus_.begin_frame();
+    // While storage is waited for, the keys are not heard (nor the mouse, see apply).
+    focus_.begin_frame(!storage_.waiting());
     forget_stale_drawings();
     shown_.begin_frame();
     note(path_input);
@@ -181,13 +181,36 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     changing_ = changing_ || result_cache.treemap.unfinished();
 }
 
+// A frame drawn while storage was waited for took no input: its requests are not applied, and
+// nothing changes until the answer is in.
 void ScanApp::apply(FrameRequests& requests) {
+    const bool was_waiting = storage_.waiting();
+    if (!was_waiting) {
+        apply_requests(requests);
+    } else if (auto answer = storage_.answer()) {
+        take_answer(std::move(*answer));
+    }
+    show_message(!was_waiting);
+    // The mouse reaches the next frame only when nothing is waited for.
+    ImGuiIO& io = ImGui::GetIO();
+    if (storage_.waiting()) {
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    } else {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+    }
+    changing_ = changing_ || storage_.waiting() || shown_.arriving();
+}
+
+void ScanApp::apply_requests(FrameRequests& requests) {
     if (requests.top_bar.path_edited) folder_.edited();
     if (requests.top_bar.browse_requested) browse();
-    if (requests.top_bar.start_requested) start_scan();
+    // Start Scan is offered only in Idle and Export CSV only with a result: never both at once.
+    if (requests.top_bar.start_requested) {
+        storage_.check_path(std::string(folder_.path_for(path_input)));
+    }
     if (requests.export_requested && requests.export_root) {
-        status_message =
-            export_message(export_csv(*requests.export_root, folder_.path_for(path_input)));
+        storage_.export_tree(std::move(*requests.export_root),
+                             std::string(folder_.path_for(path_input)));
     }
     // A reset drops the navigation, and with it any directory the frame asked to enter.
     if (requests.reset_requested) {
@@ -195,8 +218,8 @@ void ScanApp::apply(FrameRequests& requests) {
     } else {
         navigate(requests);
     }
-    changing_ = changing_ || shown_.arriving();
-    show_message();
+    // A call answered at once is taken in this frame, as it was asked.
+    if (auto answer = storage_.answer()) take_answer(std::move(*answer));
 }
 
 // The one way in and out of a directory. Go Up or Backspace leaves the directory shown, or
@@ -236,9 +259,21 @@ void ScanApp::go_up() {
     ++navigation_counts_.left;
 }
 
+void ScanApp::take_answer(StorageWait::Answer answer) {
+    if (auto* checked = std::get_if<StorageWait::PathChecked>(&answer)) {
+        if (checked->exists) {
+            start_scan(checked->path);
+        } else {
+            status_message = "Path does not exist: " + shown_path(checked->path);
+        }
+    } else {
+        status_message = export_message(std::get<StorageWait::Exported>(answer).outcome);
+    }
+}
+
 // The message window takes the keyboard focus when it opens and gives it back when it closes;
-// Escape closes it as OK does.
-void ScanApp::show_message() {
+// Escape closes it as OK does. Unless `heard`, it is only drawn.
+void ScanApp::show_message(bool heard) {
     const bool was_open = std::exchange(message_open_, status_message.has_value());
     if (!status_message) return;
     if (!was_open) {
@@ -247,7 +282,7 @@ void ScanApp::show_message() {
     }
     note(*status_message);
     const bool escaped = was_open && focus_.keys().escape;
-    if (!show_message_window(*status_message, focus_) && !escaped) return;
+    if ((!show_message_window(*status_message, focus_) && !escaped) || !heard) return;
     status_message.reset();
     message_open_ = false;
     if (focus_before_message_) focus_.request(*focus_before_message_, focus_.shown());
@@ -260,12 +295,8 @@ void ScanApp::browse() {
     if (auto chosen = pick_folder_(std::move(start))) path_input = folder_.fill(std::move(*chosen));
 }
 
-void ScanApp::start_scan() {
-    const std::string path(folder_.path_for(path_input));
-    if (!path_exists(path)) {
-        status_message = "Path does not exist: " + shown_path(path);
-        return;
-    }
+// `path` was found to exist.
+void ScanApp::start_scan(const std::string& path) {
     auto progress = std::make_shared<ScanProgress>();
     auto finished_flag = std::make_shared<std::atomic<bool>>(false);
     ScanState previous;

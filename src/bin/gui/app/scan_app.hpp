@@ -11,6 +11,7 @@
 #include "app/navigation.hpp"
 #include "app/scan_state.hpp"
 #include "app/shown_directory.hpp"
+#include "app/storage_wait.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
@@ -28,7 +29,9 @@ namespace tarvok::gui {
 // frame, then applies what the user asked for during that frame. Needs an ImGui context with a
 // built font atlas, nothing more. Text it shows is noted in `glyphs` when given, so that the
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
-// given and available, else drawn anew every frame.
+// given and available, else drawn anew every frame. The start check and the export are made on
+// `storage`, off the frame's thread (storage_wait.hpp): while one waits, the frames show what
+// they showed and take no input, and the window can be closed.
 //
 // Each frame, in this order: the layout, which only reads the state and notes requests; then
 // apply(), the one place that changes the state. A directory is entered (a double click, Enter,
@@ -38,14 +41,15 @@ class ScanApp final : public WindowContent {
 public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
-                     GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr);
+                     GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr,
+                     Storage storage = system_storage());
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
 
     // While a scan runs its count and path move; a treemap is laid out and painted over
-    // several frames; a large directory is waited for. Nothing else on screen changes without
-    // input.
+    // several frames; a call on storage or a large directory is waited for. Nothing else on
+    // screen changes without input.
     [[nodiscard]] bool changing() const override { return changing_; }
     [[nodiscard]] ImU32 background() const override;
 
@@ -62,6 +66,8 @@ public:
     [[nodiscard]] const DirectorySurvey* shown_survey() const { return shown_.survey(); }
     // Whether a directory waits for its survey before it is shown.
     [[nodiscard]] bool arriving() const { return shown_.arriving(); }
+    // Whether the start check or an export is waited for.
+    [[nodiscard]] bool waiting_on_storage() const { return storage_.waiting(); }
     // How often the one way into a directory and the one way out have been taken.
     [[nodiscard]] const NavigationCounts& navigation_counts() const { return navigation_counts_; }
 
@@ -88,18 +94,21 @@ private:
     void draw_central(FrameRequests& requests);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
+    void apply_requests(FrameRequests& requests);
     void navigate(FrameRequests& requests);
     void enter(FileNode directory);
     void go_up();
-    void show_message();
+    void take_answer(StorageWait::Answer answer);
+    void show_message(bool heard);
     void browse();
-    void start_scan();
+    void start_scan(const std::string& path);
     void reset();
 
     FolderPicker pick_folder_;
     FolderPath folder_;
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
+    StorageWait storage_;
     ShownDirectory shown_;
     NavigationCounts navigation_counts_;
     KeyboardFocus focus_;
