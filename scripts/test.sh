@@ -36,9 +36,8 @@ release() {
 
 asan() {
     "$root/scripts/build.sh" asan || return 1
-    # The scan of the whole system is left to the Release build: under ASan it takes minutes.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        run_tests "$root/build-asan" -LE window -E TheWholeSystem
+        run_tests "$root/build-asan" -LE window
 }
 
 tsan() {
@@ -46,11 +45,10 @@ tsan() {
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
-    # check and the export wait on threads of their own. The scan of the whole system is left
-    # to the Release build.
+    # check and the export wait on threads of their own.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
         -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
-        -E TheWholeSystem || status=1
+        || status=1
     return $status
 }
 
