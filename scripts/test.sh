@@ -36,20 +36,19 @@ release() {
 
 asan() {
     "$root/scripts/build.sh" asan || return 1
-    # The scan of the whole system is left to the Release build: under ASan it takes minutes.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        run_tests "$root/build-asan" -LE window -E TheWholeSystem
+        run_tests "$root/build-asan" -LE window
 }
 
 tsan() {
     "$root/scripts/build.sh" tsan || return 1
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
-    # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
-    # of the whole system is left to the Release build.
+    # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
+    # check and the export wait on threads of their own.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
-        -E TheWholeSystem || status=1
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
+        || status=1
     return $status
 }
 

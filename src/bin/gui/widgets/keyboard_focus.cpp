@@ -66,8 +66,9 @@ bool editing_text() {
     return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
-void KeyboardFocus::begin_frame() {
-    keys_ = read_keys();
+void KeyboardFocus::begin_frame(bool heard) {
+    keys_ = heard ? read_keys() : FrameKeys{};
+    if (!heard) return;
     const ImGuiIO& io = ImGui::GetIO();
     const bool clicked = std::any_of(std::begin(io.MouseClicked), std::end(io.MouseClicked),
                                      [](bool b) { return b; });
