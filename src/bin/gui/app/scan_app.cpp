@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -358,9 +359,12 @@ void ScanApp::reset() {
     surveyed_ = ChildList::Watch{};
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
-    // bookkeeping belongs to this thread, and a few large blocks free quickly.
-    drop_in_background(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                                       std::exchange(arriving_, {})));
+    // bookkeeping belongs to this thread, and a few large blocks free quickly. Reset with
+    // nullopt rather than {}: an empty optional made only to be moved from is one GCC 14
+    // cannot see is empty when it inlines its destructor.
+    drop_in_background(std::make_tuple(std::move(previous),
+                                       std::exchange(navigation_stack, std::nullopt),
+                                       std::exchange(arriving_, std::nullopt)));
     surveys_.clear();
     shown_survey_.reset();
     last_progress_.reset();
