@@ -96,6 +96,9 @@ check_installed() {
         fail "installed files: $(ls "$unix_dir")"
     cmp "$program" "$unix_dir/tarvok-scan.exe" || fail "the installed program is not the one built"
     grep -q "tarvok-scan $version for Windows" "$unix_dir/README.txt" || fail "not the README built"
+    # The notices the build wrote beside the installer (the zip holds the same file).
+    cmp "$(dirname "$setup")/copyright.txt" "$unix_dir/copyright.txt" ||
+        fail "the installed copyright.txt is not the one built"
 
     wine "$helper" shortcut "$shortcut" 2>&1 | tr -d '\r' >"$work/shortcut" ||
         fail "no shortcut: $(cat "$work/shortcut")"
