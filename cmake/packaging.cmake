@@ -14,6 +14,8 @@ endif()
 # executable's properties and in Installed apps.
 set(TARVOK_PUBLISHER "tarvok-scan maintainers")
 set(TARVOK_MAINTAINER "${TARVOK_PUBLISHER} <maintainers@users.noreply.c-seed-73310c4b.example>")
+# The copyright line of the Windows program's and installer's Properties page.
+set(TARVOK_LEGAL_COPYRIGHT "Copyright the tarvok-scan developers")
 # AppStream wants the screenshot as a web address. The project has no public home yet, so the
 # default lies under a reserved domain that resolves nowhere; set this when it has one.
 set(TARVOK_PUBLIC_URL "https://tarvok-scan.example" CACHE STRING
