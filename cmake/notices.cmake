@@ -44,12 +44,14 @@ endfunction()
 
 # Configures packaging/TEMPLATE as packaging/OUTPUT in the build tree, with
 # @TARVOK_THIRD_PARTY_WORKS@, the works named, one a line, @TARVOK_NOTICES@, their notices, and
-# @TARVOK_UTF8_MARK@, the byte order mark on Windows. Works whose packages state the very same text share one copy of it. Called once the
-# whole project is configured (cmake_language(DEFER)), when every work has been named.
+# @TARVOK_UTF8_MARK@, the byte order mark on Windows. Works whose packages state the very same
+# text share one copy of it. Called once the whole project is configured
+# (cmake_language(DEFER)), when every work has been named.
 function(tarvok_write_notices template output)
   foreach(piece IN LISTS TARVOK_STATIC_RUNTIME)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${piece}
-                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
     tarvok_owe_notice_of_file("${piece}" "${path}")
   endforeach()
   get_property(entries GLOBAL PROPERTY TARVOK_NOTICES)

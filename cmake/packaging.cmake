@@ -49,7 +49,8 @@ configure_file(${src}/app.desktop.in ${out}/${TARVOK_APP_ID}.desktop @ONLY)
 configure_file(${src}/app.metainfo.xml.in ${out}/${TARVOK_APP_ID}.metainfo.xml @ONLY)
 configure_file(${src}/tarvok-scan.1.in ${out}/tarvok-scan.1 @ONLY)
 configure_file(${src}/changelog.in ${out}/changelog @ONLY)
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tarvok_write_notices copyright.in copyright)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+               CALL tarvok_write_notices copyright.in copyright)
 
 find_program(TARVOK_RSVG_CONVERT rsvg-convert)
 if(NOT TARVOK_RSVG_CONVERT)

@@ -70,7 +70,9 @@ for role in "$@"; do
     --run) PACKAGES+=("${RUN_PACKAGES[@]}") SOURCES+=("${TOOLKIT_SOURCES[@]}") ;;
     --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
     --windows)
-      PACKAGES+=("${WINDOWS_PACKAGES[@]}") SOURCES+=("${TOOLKIT_SOURCES[@]}" "${WINDOWS_SOURCES[@]}") ;;
+      PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+      SOURCES+=("${TOOLKIT_SOURCES[@]}" "${WINDOWS_SOURCES[@]}")
+      ;;
     --package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
     --bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
     *)

@@ -172,7 +172,7 @@ shows_its_icon() {
         convert "$work/icon.ico[$frame]" -depth 8 "rgba:$work/icon-$size.rgba"
     done <"$work/icon.sizes"
     xprop -id "$main_window" -notype 32c _NET_WM_ICON >"$work/window-icon"
-    python3 - "$work/window-icon" "$work" <<'PY' || fail "the window does not show the program's icon"
+    python3 - "$work/window-icon" "$work" <<'PY' || fail "the window shows another icon"
 import os, sys
 text = open(sys.argv[1]).read()
 if "=" not in text:

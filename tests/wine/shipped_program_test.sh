@@ -30,7 +30,8 @@ PY
 [[ "$copyright" == "Copyright "* ]] || fail "LegalCopyright is '$copyright'"
 
 sections="$("$objdump" --section-headers "$exe")"
-grep -q ' \.debug_' <<<"$sections" && fail "debug sections shipped: $(grep ' \.debug_' <<<"$sections")"
+debug="$(grep ' \.debug_' <<<"$sections" || true)"
+[ -z "$debug" ] || fail "debug sections shipped: $debug"
 "$objdump" --syms "$exe" | grep -qx 'no symbols' || fail "the symbol table is shipped"
 grep -q ' \.gnu_debuglink ' <<<"$sections" || fail "no link to the debug data"
 "$objcopy" --dump-section .gnu_debuglink="$work/link" "$exe" "$work/copy.exe" 2>/dev/null ||
