@@ -21,11 +21,13 @@ for stage in "${stages[@]}"; do
         exit 2
     fi
 done
-if [[ " ${stages[*]} " == *" windows "* ]]; then
-    "$root/scripts/install-deps.sh" --windows
-else
-    "$root/scripts/install-deps.sh"
-fi
+# The Linux stages build the program and test it; the windows stage needs only its own role.
+roles=()
+for stage in "${stages[@]}"; do
+    [ "$stage" = windows ] || { roles+=(--run --test); break; }
+done
+[[ " ${stages[*]} " == *" windows "* ]] && roles+=(--windows)
+"$root/scripts/install-deps.sh" "${roles[@]}"
 jobs="$(nproc)"
 run_tests() { ctest --test-dir "$@" --output-on-failure -j "$jobs"; }
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -321,8 +322,10 @@ void ScanApp::reset() {
     std::optional<FileNode> arriving = shown_.clear();
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
-    // bookkeeping belongs to this thread, and a few large blocks free quickly.
-    drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
+    // bookkeeping belongs to this thread, and a few large blocks free quickly. Reset with
+    // nullopt rather than {}: an empty optional made only to be moved from is one GCC 14
+    // cannot see is empty when it inlines its destructor.
+    drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, std::nullopt),
                                std::move(arriving)));
     last_progress_.reset();
     result_cache = ResultCache{};
