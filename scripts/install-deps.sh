@@ -4,13 +4,15 @@
 # checkout. Both steps do nothing when everything is already there.
 #   --windows  also what the Windows build and its tests need: the MinGW-w64 cross compiler,
 #              NSIS for the installer, wine to run the results, icoutils to read their
-#              resources, and FreeType's sources (Linux uses the system's library)
+#              resources, and the sources of FreeType and HarfBuzz (Linux uses the system's
+#              libraries)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build dpkg-dev
-  libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev
+  libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libfribidi-dev libharfbuzz-bin libfribidi-bin
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei
@@ -27,7 +29,7 @@ PACKAGES=(
 SOURCES=(imgui=1.86+ds-1 glfw3=3.3.8-1)
 if [ "${1:-}" = --windows ]; then
   PACKAGES+=(g++-mingw-w64-x86-64-posix nsis wine wine64 icoutils)
-  SOURCES+=(freetype=2.12.1+dfsg-5+deb12u4)
+  SOURCES+=(freetype=2.12.1+dfsg-5+deb12u4 harfbuzz=6.0.0+dfsg-3)
 fi
 SOURCE_CACHE="$root/.cache/debian-src"
 SUITE=bookworm
