@@ -91,6 +91,16 @@ TEST_F(LineLayoutTest, APathKeepsItsComponentsInPathOrderEachInItsOwnDirection) 
     }
 }
 
+TEST_F(LineLayoutTest, SpacesAroundAPathSeparatorStayBesideIt) {
+    // "ab / אב": the Hebrew component does not take the space before it to its far end.
+    const auto text = decode_utf8("ab / אב").text;
+    const LineLayout path = shaper.lay_out_path(text, *chain, U"/");
+    std::vector<std::uint32_t> order;
+    for (const auto& glyph : path.glyphs) order.push_back(glyph.cluster);
+    const std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 6, 5};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(LineLayoutTest, NothingLaysOutAsNothing) {
     const LineLayout line = lay_out("");
     EXPECT_TRUE(line.glyphs.empty());

@@ -37,4 +37,17 @@ std::optional<std::uint16_t> FontChain::face_for(char32_t c) const {
     return std::nullopt;
 }
 
+bool FontChain::same_faces(const FontChain& other) const {
+    if (faces_.size() != other.faces_.size()) return false;
+    for (std::size_t f = 0; f < faces_.size(); ++f) {
+        const FaceSource& a = faces_[f].source;
+        const FaceSource& b = other.faces_[f].source;
+        if (a.bytes.data() != b.bytes.data() || a.bytes.size() != b.bytes.size() ||
+            a.face_index != b.face_index || a.scale != b.scale) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace tarvok::gui

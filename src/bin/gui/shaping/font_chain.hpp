@@ -42,6 +42,10 @@ public:
     // The first face with a glyph for `c`.
     [[nodiscard]] std::optional<std::uint16_t> face_for(char32_t c) const;
 
+    // Whether `other` holds the same faces of the same bytes at the same sizes: text laid out
+    // with one lays out alike with the other.
+    [[nodiscard]] bool same_faces(const FontChain& other) const;
+
 private:
     struct Face {
         FaceSource source;

@@ -127,15 +127,24 @@ LineLayout LineShaper::lay_out(std::span<const char32_t> text, const FontChain& 
 LineLayout LineShaper::lay_out_path(std::span<const char32_t> text, const FontChain& chain,
                                     std::u32string_view separators) {
     LineLayout line;
+    const auto is_separator = [&](std::size_t i) {
+        return separators.find(text[i]) != std::u32string_view::npos;
+    };
     std::size_t begin = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && separators.find(text[i]) == std::u32string_view::npos) continue;
-        const auto offset = static_cast<std::uint32_t>(begin);
-        add_paragraph(buffer_, text.subspan(begin, i - begin), offset, chain, line);
-        if (i < text.size()) {
-            add_paragraph(buffer_, text.subspan(i, 1), static_cast<std::uint32_t>(i), chain, line);
-        }
-        begin = i + 1;
+        if (i < text.size() && !is_separator(i)) continue;
+        // Spaces around a separator (" / ") go with it, out of the components' own order.
+        std::size_t end = i;
+        while (end > begin && text[end - 1] == U' ') --end;
+        std::size_t next = std::min(i + 1, text.size());
+        while (next < text.size() && text[next] == U' ') ++next;
+        add_paragraph(buffer_, text.subspan(begin, end - begin), static_cast<std::uint32_t>(begin),
+                      chain, line);
+        add_paragraph(buffer_, text.subspan(end, next - end), static_cast<std::uint32_t>(end),
+                      chain, line);
+        if (i == text.size()) break;
+        begin = next;
+        i = next - 1;
     }
     sort_clusters(line);
     return line;

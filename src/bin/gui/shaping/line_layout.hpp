@@ -49,8 +49,9 @@ public:
     // `text` as one paragraph, its direction that of its first strong character.
     LineLayout lay_out(std::span<const char32_t> text, const FontChain& chain);
 
-    // A path: each component between `separators` a paragraph of its own, the components and
-    // separators from left to right in the path's order.
+    // A path: each component between `separators` (with the spaces next to them, as in " / ")
+    // a paragraph of its own, the components and separators from left to right in the path's
+    // order.
     LineLayout lay_out_path(std::span<const char32_t> text, const FontChain& chain,
                             std::u32string_view separators);
 

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "base/utf8.hpp"
+#include "shaping/code_points.hpp"
+#include "shaping/cut_text.hpp"
+#include "text/char_set.hpp"
 #include "text/icons.hpp"
 #include "text/one_line.hpp"
 
@@ -16,12 +19,29 @@ std::string display_name(std::string_view name) {
     return out;
 }
 
+std::string shown_name(std::string_view name, const FontChain* chain, LineShaper& shaper) {
+    if (chain == nullptr || printable_ascii(name) ||
+        count_code_points(name) <= DISPLAY_NAME_LIMIT) {
+        return one_line(display_name(name));
+    }
+    std::string line = one_line(std::string(name));
+    const CodePoints points = decode_utf8(line);
+    const LineLayout layout = shaper.lay_out(points.text, *chain);
+    line.resize(cluster_prefix(points, layout.clusters, DISPLAY_NAME_LIMIT));
+    line.append(ELLIPSIS);
+    return line;
+}
+
 std::string_view kind_text(bool is_dir) {
     return is_dir ? "Directory" : "File";
 }
 
 const char* entry_icon(bool is_dir) {
     return is_dir ? icon::DIRECTORY : icon::FILE;
+}
+
+std::string name_cell_prefix(bool is_dir) {
+    return std::string(entry_icon(is_dir)) + " ";
 }
 
 std::string name_cell_text(const FileNode& entry) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "text/char_set.hpp"
+#include "text/entry_text.hpp"
 #include "text/glyph_advances.hpp"
 
 namespace tarvok::gui {
@@ -78,17 +79,38 @@ void add_line(ImDrawList& list, const ImFont* font, float size, ImVec2 pos, ImU3
     list.AddText(font, size, pos, color, text.data(), text.data() + text.size(), 0.0f, clip);
 }
 
-float line_width(const ImFont* font, float size, std::string_view text, TextKind kind) {
+float line_advance(const ImFont* font, float size, std::string_view text, TextKind kind) {
     if (const ShapedLine* line = shaped_line(font, text, kind)) {
-        return GlyphAdvances::rounded(static_cast<float>(line->layout.advance) / 64.0f * size /
-                                      font->FontSize);
+        return static_cast<float>(line->layout.advance) / 64.0f * size / font->FontSize;
     }
-    return GlyphAdvances::rounded(
-        font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x);
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+float line_width(const ImFont* font, float size, std::string_view text, TextKind kind) {
+    return GlyphAdvances::rounded(line_advance(font, size, text, kind));
 }
 
 float line_width(std::string_view text, TextKind kind) {
     return line_width(ImGui::GetFont(), ImGui::GetFontSize(), text, kind);
+}
+
+void add_name_cell(ImDrawList& list, ImVec2 pos, ImU32 color, const FileNode& entry) {
+    ShapedText* shaped = printable_ascii(entry.name) ? nullptr : current_shaped_text();
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const StyleShaping* style = shaped != nullptr ? shaped->style(font) : nullptr;
+    if (style == nullptr) {
+        const std::string text = name_cell_text(entry);
+        list.AddText(font, size, pos, color, text.data(), text.data() + text.size());
+        return;
+    }
+    const std::string prefix = name_cell_prefix(entry.is_dir);
+    const std::string shown = shown_name(entry.name, style->chain.get(), shaped->shaper());
+    list.AddText(font, size, pos, color, prefix.data(), prefix.data() + prefix.size());
+    // Where the toolkit would go on after the prefix, the rest drawn as one text with it.
+    const float after =
+        font->CalcTextSizeA(size, FLT_MAX, 0.0f, prefix.data(), prefix.data() + prefix.size()).x;
+    add_line(list, font, size, ImVec2(pos.x + after, pos.y), color, shown);
 }
 
 bool shaped_line_item(std::string_view text, TextKind kind) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/shaped_text.hpp"
+#include "tree/file_node.hpp"
 
 namespace tarvok::gui {
 
@@ -22,12 +23,20 @@ void add_line(ImDrawList& list, const ImFont* font, float size, ImVec2 pos, ImU3
               std::string_view text, const ImVec4* clip = nullptr,
               TextKind kind = TextKind::Paragraph);
 
+// Its advance, as ImFont::CalcTextSizeA gives it (not rounded).
+float line_advance(const ImFont* font, float size, std::string_view text,
+                   TextKind kind = TextKind::Paragraph);
+
 // Its width, rounded up to whole points as ImGui::CalcTextSize rounds.
 float line_width(const ImFont* font, float size, std::string_view text,
                  TextKind kind = TextKind::Paragraph);
 
 // The same with the current font at the current size.
 float line_width(std::string_view text, TextKind kind = TextKind::Paragraph);
+
+// The Name cell of `entry` (name_cell_text) in the current font: its icon and space as ever,
+// its name shaped where it needs that (shown_name).
+void add_name_cell(ImDrawList& list, ImVec2 pos, ImU32 color, const FileNode& entry);
 
 // A shaped line laid out as ImGui::TextUnformatted lays out a line, in the current font and text
 // colour. Returns false, drawing nothing, for text the toolkit draws itself.

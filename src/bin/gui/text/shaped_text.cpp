@@ -2,6 +2,8 @@
 
 #include <toolkit_internals.hpp>
 
+#include <algorithm>
+
 #include "base/path_rules.hpp"
 #include "shaping/code_points.hpp"
 
@@ -14,6 +16,13 @@ constexpr std::size_t KEPT_LINES = 8192;
 // The separators of a path as the system writes them.
 std::u32string_view separators() {
     return is_path_separator('\\') ? std::u32string_view(U"\\/") : std::u32string_view(U"/");
+}
+
+// The labels' icons are private-use characters that the icon font draws, which no chain holds:
+// a text with one is left to the toolkit.
+bool holds_icon(const std::vector<char32_t>& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char32_t c) { return c >= 0xE000 && c <= 0xF8FF; });
 }
 
 bool every_glyph_in_atlas(const LineLayout& layout, const StyleShaping& style) {
@@ -73,7 +82,8 @@ const ShapedLine* ShapedText::line(const ImFont* font, std::string_view text, Te
     shaped.layout = kind == TextKind::Path
                         ? shaper_.lay_out_path(points.text, *style->chain, separators())
                         : shaper_.lay_out(points.text, *style->chain);
-    shaped.plain = shaped.layout.plain || !every_glyph_in_atlas(shaped.layout, *style);
+    shaped.plain = shaped.layout.plain || holds_icon(points.text) ||
+                   !every_glyph_in_atlas(shaped.layout, *style);
     shaped.style = style;
     return &lines_.emplace(std::move(key), std::move(shaped)).first->second;
 }

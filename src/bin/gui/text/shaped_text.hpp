@@ -45,6 +45,11 @@ public:
     // no names. Valid until the next call.
     [[nodiscard]] const ShapedLine* line(const ImFont* font, std::string_view text, TextKind kind);
 
+    // The shaping of the style `font` belongs to, or null for a style that draws no names.
+    [[nodiscard]] const StyleShaping* style(const ImFont* font) const { return fonts_.style(font); }
+    // The frame's own shaper, for text laid out once and not kept.
+    [[nodiscard]] LineShaper& shaper() { return shaper_; }
+
     // Forgets every line: the atlas was built anew.
     void clear() { lines_.clear(); }
 

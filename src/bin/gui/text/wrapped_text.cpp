@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/line_text.hpp"
+
 namespace tarvok::gui {
 
 std::vector<WrappedRow> wrap_rows(const ImFont& font, float size, std::string_view text,
@@ -65,16 +67,17 @@ ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size) {
     return {std::floor(widest + 0.95f), count * size};
 }
 
-void wrapped_text(std::string_view text) {
+void wrapped_text(std::string_view text, TextKind kind) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     const float wrap_pos = window->DC.TextWrapPos;
     const float wrap_width =
         wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
-    draw_wrapped_rows(text, wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width));
+    draw_wrapped_rows(text, wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width),
+                      kind);
 }
 
-void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows) {
+void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, TextKind kind) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     const char* const begin = text.data();
@@ -98,8 +101,8 @@ void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& row
     for (std::size_t i = first_seen; i < rows.size(); ++i) {
         const float y = top + static_cast<float>(i) * line_height;
         if (y > clip.Max.y) break;
-        window->DrawList->AddText(font, line_height, ImVec2(pos.x, y), color, begin + rows[i].begin,
-                                  begin + rows[i].end);
+        add_line(*window->DrawList, font, line_height, ImVec2(pos.x, y), color,
+                 text.substr(rows[i].begin, rows[i].end - rows[i].begin), nullptr, kind);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "widgets/widget_probe.hpp"
@@ -46,9 +47,17 @@ namespace {
 ImVec2 box_size(const std::array<std::string, 5>& lines) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImVec2 content(0.0f, style.ItemSpacing.y * static_cast<float>(lines.size() - 1));
-    for (const std::string& line : lines) {
-        const ImVec2 size =
-            ImGui::CalcTextSize(line.data(), line.data() + line.size(), false, MAX_CONTENT_WIDTH);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const TextKind kind = i + 1 == lines.size() ? TextKind::Path : TextKind::Paragraph;
+        // A shaped line that fits on one row is as wide as its layout; wider ones wrap as
+        // the toolkit wraps them.
+        const bool one_shaped_row = shaped_line(ImGui::GetFont(), line, kind) != nullptr &&
+                                    line_width(line, kind) <= MAX_CONTENT_WIDTH;
+        const ImVec2 size = one_shaped_row
+                                ? ImVec2(line_width(line, kind), ImGui::GetFontSize())
+                                : ImGui::CalcTextSize(line.data(), line.data() + line.size(), false,
+                                                      MAX_CONTENT_WIDTH);
         content.x = std::max(content.x, size.x);
         content.y += size.y;
     }
@@ -65,7 +74,8 @@ void show_tile_tooltip(const FileNode& child, std::uint64_t directory_total) {
     probe_region_window("tooltip");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + MAX_CONTENT_WIDTH);
     strong_text(lines[0]);
-    for (std::size_t i = 1; i < lines.size(); ++i) plain_text(lines[i]);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) plain_text(lines[i]);
+    path_text(lines.back());
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
 }
