@@ -2,14 +2,18 @@
 // HarfBuzz's and FriBidi's own tools given the same font files, sizes and text.
 #include <gtest/gtest.h>
 #include <hb.h>
+#include <imgui.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
 #include "platform/font_catalog.hpp"
 #include "shaping/code_points.hpp"
 #include "shaping/line_layout.hpp"
-#include "shaping_fonts.hpp"
+#include "text/fonts.hpp"
+#include "text/glyph_atlas.hpp"
 #include "tools.hpp"
 
 namespace tarvok::gui {
@@ -42,10 +46,39 @@ const std::vector<ShapingCase> CASES = {
     {"CJK", "中文文件夹", U'中', true},
 };
 
-// Sizes apart from each other, and not whole pixels.
-constexpr std::int32_t TEXT_SCALE = 13 * 64 + 11;
-constexpr std::int32_t INSTALLED_SCALE = 14 * 64 + 37;
+// The file the program embeds as its text font.
 const std::string TEXT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool holds(const std::string& file, const FaceSource& face) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    return bytes.size() == face.bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), face.bytes.begin());
+}
+
+// The glyph atlas of the program for every case's text, as the window builds it at scale 1, in
+// a context of its own.
+class ProgramFonts {
+public:
+    ProgramFonts() {
+        context_ = ImGui::CreateContext();
+        for (const ShapingCase& c : CASES) glyphs_.note(c.text);
+        glyphs_.rebuild(ImGui::GetIO(), 1.0f);
+    }
+    ~ProgramFonts() { ImGui::DestroyContext(context_); }
+    ProgramFonts(const ProgramFonts&) = delete;
+    ProgramFonts& operator=(const ProgramFonts&) = delete;
+
+    // The fonts the table's Name cells shape with, sized as drawn.
+    [[nodiscard]] const tarvok::gui::FontChain& names() const {
+        return *glyphs_.shaping().style(tarvok::gui::font(tarvok::gui::FontRole::Body))->chain;
+    }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    tarvok::gui::GlyphAtlas glyphs_;
+};
 
 struct Reference {
     std::vector<std::uint32_t> visual;
@@ -149,21 +182,23 @@ TEST(LineLayoutAgainstTheTools, GlyphsPositionsAndOrderAreTheReferenceOnes) {
     tarvok::testing::TempDir dir;
     tarvok::gui::FontCatalog catalog;
     tarvok::gui::LineShaper shaper;
+    const ProgramFonts program;
+    const tarvok::gui::FontChain& chain = program.names();
     for (const ShapingCase& c : CASES) {
-        std::vector<FaceSource> faces = {shaping_fonts::embedded_sans(TEXT_SCALE)};
-        std::vector<std::pair<std::string, int>> files = {{TEXT_FONT, 0}};
-        if (c.needs != 0) {
-            const auto installed = catalog.find(c.needs);
-            ASSERT_TRUE(installed) << c.what << ": scripts/install-deps.sh installs its font";
-            faces.push_back(
-                shaping_fonts::from_file(installed->file, installed->face_index, INSTALLED_SCALE));
-            files.emplace_back(installed->file, installed->face_index);
+        // Each face of the chain by its file: the text font, or the one installed for the case.
+        std::vector<std::string> files(chain.size());
+        for (std::size_t f = 0; f < chain.size(); ++f) {
+            const auto installed = c.needs != 0 ? catalog.find(c.needs) : std::nullopt;
+            if (holds(TEXT_FONT, chain.source(f))) {
+                files[f] = TEXT_FONT;
+            } else if (installed && holds(installed->file, chain.source(f))) {
+                files[f] = installed->file;
+            }
         }
-        const auto chain = shaping_fonts::chain_of(std::move(faces));
         const auto text = tarvok::gui::decode_utf8(c.text).text;
         const Reference reference = fribidi(dir, c.text);
         ASSERT_EQ(reference.levels.size(), text.size()) << c.what;
-        std::vector<LevelRun> runs = runs_of(text, reference.levels, *chain);
+        std::vector<LevelRun> runs = runs_of(text, reference.levels, chain);
         std::vector<std::uint32_t> position(text.size());
         for (std::size_t v = 0; v < reference.visual.size(); ++v) {
             position[reference.visual[v]] = static_cast<std::uint32_t>(v);
@@ -174,12 +209,13 @@ TEST(LineLayoutAgainstTheTools, GlyphsPositionsAndOrderAreTheReferenceOnes) {
         std::vector<PlacedGlyph> expected;
         std::int32_t pen = 0;
         for (const LevelRun& run : runs) {
-            const auto& [file, index] = files[run.face];
+            const FaceSource& face = chain.source(run.face);
+            ASSERT_FALSE(files[run.face].empty()) << c.what << ": face " << run.face;
             const auto glyphs =
-                hb_shape(text, run, file, index, run.face == 0 ? TEXT_SCALE : INSTALLED_SCALE, pen);
+                hb_shape(text, run, files[run.face], face.face_index, face.scale, pen);
             expected.insert(expected.end(), glyphs.begin(), glyphs.end());
         }
-        const auto line = shaper.lay_out(text, *chain);
+        const auto line = shaper.lay_out(text, chain);
         EXPECT_EQ(line.glyphs, expected) << c.what;
         EXPECT_EQ(line.advance, pen) << c.what;
         EXPECT_EQ(line.plain, c.plain) << c.what;

@@ -28,7 +28,9 @@ struct Fixture : ::testing::Test {
 using LineLayoutTest = Fixture;
 
 TEST_F(LineLayoutTest, TextThatShapesGlyphByGlyphIsPlain) {
-    for (const char* text : {"report.txt", "Привет мир", "Ελληνικά", "café", "a  b"}) {
+    // A character no face draws is shown as the replacement character, glyph by glyph too.
+    for (const char* text :
+         {"report.txt", "Привет мир", "Ελληνικά", "café", "a  b", "x\U0010FFFD"}) {
         const LineLayout line = lay_out(text);
         EXPECT_TRUE(line.plain) << text;
         EXPECT_EQ(line.glyphs.size(), decode_utf8(text).text.size()) << text;
@@ -36,7 +38,7 @@ TEST_F(LineLayoutTest, TextThatShapesGlyphByGlyphIsPlain) {
 }
 
 TEST_F(LineLayoutTest, TextThatIsShapedOrReorderedIsNotPlain) {
-    for (const char* text : {"שלום", "مرحبا", "e\u0301te\u0301", "a\u200Db", "x\U0010FFFF"}) {
+    for (const char* text : {"שלום", "مرحبا", "e\u0301te\u0301", "a\u200Db", "\u263A\U0001F3FD"}) {
         EXPECT_FALSE(lay_out(text).plain) << text;
     }
 }

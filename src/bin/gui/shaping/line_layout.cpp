@@ -61,8 +61,10 @@ void fill(hb_buffer_t* buffer, const ItemisedText& items, const TextRun& run) {
     hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(flags));
 }
 
-// Adds the shaped run to the line; returns whether it is plain (see LineLayout::plain).
-bool place(hb_buffer_t* buffer, const TextRun& run, std::span<const char32_t> text,
+// Adds the shaped run to the line; returns whether it is plain (see LineLayout::plain). A code
+// point no face draws counts as the replacement character it is shaped as, which is what
+// drawing glyph by glyph shows for it too.
+bool place(hb_buffer_t* buffer, const TextRun& run, const std::vector<char32_t>& text,
            const FontChain& chain, LineLayout& line) {
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
@@ -95,7 +97,7 @@ void add_paragraph(hb_buffer_t* buffer, std::span<const char32_t> text, std::uin
         const TextRun& run = items.runs[r];
         fill(buffer, items, run);
         hb_shape(chain.font(run.face), buffer, nullptr, 0);
-        line.plain &= place(buffer, run, text, chain, line);
+        line.plain &= place(buffer, run, items.shaped, chain, line);
         line.clusters.push_back(run.begin);  // a run starts a cluster even when it draws nothing
     }
     for (std::size_t g = first_glyph; g < line.glyphs.size(); ++g) line.glyphs[g].cluster += offset;
