@@ -2,9 +2,8 @@
 # shaped_names_test.sh BINARY ARTIFACTS_DIR: names in scripts that are shaped and run right to
 # left, scanned in the real window at content scale 1 and 2 (Xft.dpi 96 and 192). The Name
 # cells of a Hebrew, an Arabic and a Devanagari name must look like the same text as HarfBuzz's
-# own hb-view draws it (libharfbuzz-bin), more than like the text drawn glyph by glyph in
-# reading order, as the window drew it before: both pictures cut to their ink, brought to one
-# size, and compared by normalised cross-correlation. Screenshots of both scales, and each cell
+# own hb-view draws it, more than like the text drawn glyph by glyph in reading order, as the
+# window drew it before (looks_shaped in lib.sh). Screenshots of both scales, and each cell
 # beside its references, go to ARTIFACTS_DIR for a person to look at.
 set -euo pipefail
 bin="$1"
@@ -14,8 +13,9 @@ source "$here/lib.sh"
 command -v hb-view >/dev/null || { echo "SKIP: no hb-view (libharfbuzz-bin)"; exit 77; }
 
 # Largest first: row N of the table holds NAMES[N]. Row 0 is the one selected.
-NAMES=("Readme.txt" "תיקייה חדשה" "مستندات المشروع" "क्षत्रिय" $'\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645'
-    "ملف report 2024.txt" "ผู้ใหญ่น้ำ" $'e\u0301te\u0301 cafe\u0300' "中文文件夹"
+NAMES=("Readme.txt" "תיקייה חדשה" "مستندات المشروع" "क्षत्रिय"
+    $'\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645' "ملف report 2024.txt" "ผู้ใหญ่น้ำ"
+    $'e\u0301te\u0301 cafe\u0300' "中文文件夹"
     $'\U0001F44D\U0001F3FD \U0001F1E9\U0001F1EA \U0001F468\u200D\U0001F469\u200D\U0001F467')
 # The fonts the window draws rows 1 to 3 with: the embedded text font, the Devanagari one.
 FONTS=("" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -27,40 +27,9 @@ for i in "${!NAMES[@]}"; do
     truncate -s "$(((${#NAMES[@]} - i) * 100000))" "$fixture/${NAMES[$i]}"
 done
 
-# A picture as the comparison takes it: bright ink on dark made black and white, cut to its ink,
-# brought to one small size and blurred, so that what is compared is the shape of the words.
-normalised() {
-    convert "$1" -colorspace Gray -threshold 30% -trim +repage -resize '120x16!' -blur 0x1 "$2"
-}
-
-# How alike two normalised pictures are, from -1 to 1.
-likeness() {
-    # compare exits 1 for pictures that differ at all
-    { compare -metric NCC "$1" "$2" null: 2>&1 || true; } | awk '{ print $1 }'
-}
-
-# Row ROW's name as drawn, against hb-view's drawing of it shaped and of it glyph by glyph in
-# reading order, left to right.
 check_row() {
-    local row="$1" text="${NAMES[$1]}" font="${FONTS[$1]}" left top right bottom
-    read -r left top right bottom <<<"$(widget_rect "row $row")" || fail "no row $row"
-    # Past the icon and its space, 24 points.
-    left=$((left + 24 * scale))
-    local cell="$artifacts/row$row-scale$scale"
-    shot "row$row-scale$scale" "$((right - left))x$((bottom - top))+$left+$top"
-    hb-view --font-file="$font" --font-size=48 --foreground=FFFFFF --background=000000 \
-        --output-file="$cell-shaped.png" --text="$text"
-    hb-view --font-file="$font" --font-size=48 --foreground=FFFFFF --background=000000 \
-        --direction=ltr --script=Latn --output-file="$cell-unshaped.png" --text="$text"
-    for picture in "$cell" "$cell-shaped" "$cell-unshaped"; do
-        normalised "$picture.png" "$picture-n.png"
-    done
-    local shaped unshaped
-    shaped="$(likeness "$cell-n.png" "$cell-shaped-n.png")"
-    unshaped="$(likeness "$cell-n.png" "$cell-unshaped-n.png")"
-    echo "row $row at scale $scale: like the shaped text $shaped, like it unshaped $unshaped"
-    awk -v a="$shaped" -v b="$unshaped" 'BEGIN { exit !(a > b + 0.1) }' ||
-        fail "row $row at scale $scale looks more like the text unshaped ($unshaped) than shaped ($shaped)"
+    looks_shaped "$1" "${NAMES[$1]}" "${FONTS[$1]}" "row$1-scale$scale" ||
+        fail "row $1 at scale $scale looks more like its text unshaped than shaped"
 }
 
 scan_at_scale() {
