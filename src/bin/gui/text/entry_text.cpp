@@ -19,17 +19,31 @@ std::string display_name(std::string_view name) {
     return out;
 }
 
-std::string shown_name(std::string_view name, const FontChain* chain, LineShaper& shaper) {
-    if (chain == nullptr || printable_ascii(name) ||
-        count_code_points(name) <= DISPLAY_NAME_LIMIT) {
-        return one_line(display_name(name));
-    }
-    std::string line = one_line(std::string(name));
-    const CodePoints points = decode_utf8(line);
-    const LineLayout layout = shaper.lay_out(points.text, *chain);
-    line.resize(cluster_prefix(points, layout.clusters, DISPLAY_NAME_LIMIT));
+namespace {
+
+// Whether a name is cut at all, and whether clusters can matter where: ASCII's are code points.
+bool cut_by_clusters(std::string_view name) {
+    return !printable_ascii(name) && count_code_points(name) > DISPLAY_NAME_LIMIT;
+}
+
+std::string cut_between(std::string line, const std::vector<std::uint32_t>& clusters) {
+    line.resize(cluster_prefix(decode_utf8(line), clusters, DISPLAY_NAME_LIMIT));
     line.append(ELLIPSIS);
     return line;
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name, const FontChain* chain, LineShaper& shaper) {
+    if (chain == nullptr || !cut_by_clusters(name)) return one_line(display_name(name));
+    std::string line = one_line(std::string(name));
+    const LineLayout layout = shaper.lay_out(decode_utf8(line).text, *chain);
+    return cut_between(std::move(line), layout.clusters);
+}
+
+std::string shown_name(std::string_view name, const LineLayout& whole) {
+    if (!cut_by_clusters(name)) return one_line(display_name(name));
+    return cut_between(one_line(std::string(name)), whole.clusters);
 }
 
 std::string_view kind_text(bool is_dir) {

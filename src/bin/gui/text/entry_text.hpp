@@ -23,6 +23,8 @@ std::string display_name(std::string_view name);
 // it, but between two clusters as `chain` shapes it (a mark stays with its letter, a conjunct
 // whole); without a chain, between code points.
 std::string shown_name(std::string_view name, const FontChain* chain, LineShaper& shaper);
+// The same for a name whose whole line (one_line of it) is already laid out.
+std::string shown_name(std::string_view name, const LineLayout& whole);
 
 // "Directory" or "File".
 std::string_view kind_text(bool is_dir);

@@ -7,6 +7,7 @@
 #include "text/char_set.hpp"
 #include "text/entry_text.hpp"
 #include "text/glyph_advances.hpp"
+#include "text/one_line.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -105,7 +106,15 @@ void add_name_cell(ImDrawList& list, ImVec2 pos, ImU32 color, const FileNode& en
         return;
     }
     const std::string prefix = name_cell_prefix(entry.is_dir);
-    const std::string shown = shown_name(entry.name, style->chain.get(), shaped->shaper());
+    // A long name is cut between the clusters of its whole line, laid out once and kept.
+    std::string shown;
+    if (count_code_points(entry.name) > DISPLAY_NAME_LIMIT) {
+        const ShapedLine* whole =
+            shaped->line(font, one_line(std::string(entry.name)), TextKind::Paragraph);
+        shown = shown_name(entry.name, whole->layout);
+    } else {
+        shown = one_line(std::string(entry.name));
+    }
     list.AddText(font, size, pos, color, prefix.data(), prefix.data() + prefix.size());
     // Where the toolkit would go on after the prefix, the rest drawn as one text with it.
     const float after =

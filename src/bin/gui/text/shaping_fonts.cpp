@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace tarvok::gui {
 namespace {
@@ -23,14 +24,52 @@ bool drawn_by_chain(char32_t c) {
     return c < 0xE000 || c > 0xF8FF;
 }
 
-// Every glyph the face's substitutions can make of `glyphs`, added to it.
-void close_over_substitutions(hb_font_t* font, hb_set_t* glyphs) {
-    hb_face_t* face = hb_font_get_face(font);
-    hb_set_t* lookups = hb_set_create();
-    hb_ot_layout_collect_lookups(face, HB_OT_TAG_GSUB, nullptr, nullptr, nullptr, lookups);
-    hb_ot_layout_lookups_substitute_closure(face, lookups, glyphs);
-    hb_set_destroy(lookups);
-}
+// Every glyph a face's substitutions can make of a set of its glyphs. The styles share faces
+// (the text font is in every one) and mostly the characters they are asked for, so an answer is
+// kept for the next style that asks the same.
+class Closures {
+public:
+    Closures() = default;
+    Closures(const Closures&) = delete;
+    Closures& operator=(const Closures&) = delete;
+    ~Closures() {
+        for (const Known& k : known_) {
+            hb_set_destroy(k.asked);
+            hb_set_destroy(k.closed);
+        }
+    }
+
+    // Adds to `glyphs` what the substitutions of `font`'s face make of them.
+    void close(hb_font_t* font, hb_set_t* glyphs) {
+        hb_face_t* face = hb_font_get_face(font);
+        // Each chain has faces of its own: the same face is the same bytes and index.
+        hb_blob_t* blob = hb_face_reference_blob(face);
+        const Source source{hb_blob_get_data(blob, nullptr), hb_face_get_index(face)};
+        hb_blob_destroy(blob);
+        for (const Known& k : known_) {
+            if (k.source == source && hb_set_is_equal(k.asked, glyphs)) {
+                hb_set_union(glyphs, k.closed);
+                return;
+            }
+        }
+        Known k{source, hb_set_copy(glyphs), nullptr};
+        hb_set_t* lookups = hb_set_create();
+        hb_ot_layout_collect_lookups(face, HB_OT_TAG_GSUB, nullptr, nullptr, nullptr, lookups);
+        hb_ot_layout_lookups_substitute_closure(face, lookups, glyphs);
+        hb_set_destroy(lookups);
+        k.closed = hb_set_copy(glyphs);
+        known_.push_back(k);
+    }
+
+private:
+    using Source = std::pair<const char*, unsigned>;
+    struct Known {
+        Source source;
+        hb_set_t* asked;
+        hb_set_t* closed;
+    };
+    std::vector<Known> known_;
+};
 
 }  // namespace
 
@@ -38,6 +77,7 @@ void ShapingFonts::prepare(ImFontAtlas& atlas, float scale, const FontPlan& plan
                            const CharSet& wanted) {
     styles_.clear();
     pending_.clear();
+    Closures closures;
     for (const FontRole role : NAME_ROLES) {
         const auto index = static_cast<int>(role);
         if (index >= atlas.Fonts.Size) continue;
@@ -71,7 +111,7 @@ void ShapingFonts::prepare(ImFontAtlas& atlas, float scale, const FontPlan& plan
         const int ascent = rasters.empty() ? 0 : rasters.front()->ascender();
         ImWchar next = FIRST_SLOT;
         for (std::size_t f = 0; f < chain.size(); ++f) {
-            close_over_substitutions(chain.font(f), glyphs[f]);
+            closures.close(chain.font(f), glyphs[f]);
             for (hb_codepoint_t glyph = HB_SET_VALUE_INVALID; hb_set_next(glyphs[f], &glyph);) {
                 const auto key = StyleShaping::key(static_cast<std::uint16_t>(f), glyph);
                 if (style.shaping.drawn_as.contains(key)) continue;
