@@ -16,8 +16,6 @@ void styled(std::string_view text, FontRole role, ImU32 color) {
     ImGui::PopFont();
 }
 
-}  // namespace
-
 // A label: one line, or rows at the text wrap position when it is set and the line does not fit.
 void label(std::string_view text, TextKind kind) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -30,6 +28,8 @@ void label(std::string_view text, TextKind kind) {
     }
     if (probing_regions()) probe_region_item(std::string(text).c_str());
 }
+
+}  // namespace
 
 void plain_text(std::string_view text) {
     label(text, TextKind::Paragraph);

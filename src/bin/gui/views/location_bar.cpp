@@ -47,7 +47,8 @@ namespace {
 std::string fit_shaped_location(std::string_view text, const ShapedLine& line, float room) {
     if (line_width(text, TextKind::Path) <= room) return std::string(text);
     const CodePoints points = decode_utf8(text);
-    const std::vector<std::uint32_t>& starts = line.layout.clusters;
+    // A copy: measuring lays other lines out, and kept lines may be forgotten meanwhile.
+    const std::vector<std::uint32_t> starts = line.layout.clusters;
     const auto shown_from = [&](std::size_t cluster) {
         return std::string(ELLIPSIS).append(text.substr(points.byte_of[starts[cluster]]));
     };
