@@ -16,6 +16,7 @@
 #include "text/entry_text.hpp"
 #include "text/glyph_atlas.hpp"
 #include "text/line_text.hpp"
+#include "text/wrapped_text.hpp"
 #include "tree/file_node.hpp"
 #include "treemap/treemap_paint.hpp"
 
@@ -33,7 +34,8 @@ const std::string DEVANAGARI = repeat("क्ष", 13) + "त्र";
 class ShapedNames : public ::testing::TestWithParam<float> {
 protected:
     ShapedNames() : ui_({1000.0f, 700.0f}, GetParam()) {
-        for (const std::string& name : {HEBREW, ARABIC, DEVANAGARI, std::string("Привет мир")}) {
+        for (const std::string& name :
+             {HEBREW, ARABIC, DEVANAGARI, std::string("Привет мир"), std::string("بيت")}) {
             glyphs_.note(name);
         }
         glyphs_.rebuild(ImGui::GetIO(), GetParam());
@@ -132,6 +134,38 @@ TEST_P(ShapedNames, ALabelIsCutBetweenClustersAndEndsInAnEllipsis) {
             EXPECT_EQ(kept % std::string("क्ष").size(), 0u) << room << ": " << label;
             EXPECT_LE(measure(label), room);
         }
+    });
+}
+
+TEST_P(ShapedNames, AShapedLineWrapsWhereItsShapedWordsReachTheWidth) {
+    ui_.frame([&] {
+        const ImFont& font = *ImGui::GetFont();
+        const float size = ImGui::GetFontSize();
+        // Short words whose letters join into forms narrower than their own.
+        std::string text = "بيت";
+        for (int i = 0; i < 30; ++i) text += " بيت";
+        constexpr float WIDTH = 150.0f;
+        const auto rows = tarvok::gui::text_rows(font, size, text, WIDTH);
+        ASSERT_GE(rows.size(), 3u);
+        std::size_t at = 0;
+        for (const auto& row : rows) {
+            const std::string_view shown =
+                std::string_view(text).substr(row.begin, row.end - row.begin);
+            // In order, every row a whole number of words: what lies between rows is blanks.
+            EXPECT_EQ(text.find_first_not_of(' ', at), row.begin);
+            EXPECT_NE(shown.back(), ' ');
+            EXPECT_TRUE(row.end == text.size() || text[row.end] == ' ');
+            // Each row as drawn, shaped on its own, fits; with the next word it would not.
+            EXPECT_LE(tarvok::gui::line_advance(&font, size, shown), WIDTH + 0.5f) << shown;
+            const std::size_t next = text.find_first_not_of(' ', row.end);
+            if (next != std::string::npos) {
+                const std::size_t next_end = std::min(text.find(' ', next), text.size());
+                const std::string longer = text.substr(row.begin, next_end - row.begin);
+                EXPECT_GT(tarvok::gui::line_advance(&font, size, longer), WIDTH) << longer;
+            }
+            at = row.end;
+        }
+        EXPECT_EQ(at, text.size());
     });
 }
 

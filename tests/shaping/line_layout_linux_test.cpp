@@ -19,7 +19,8 @@
 namespace tarvok::gui {
 // glyph/face=cluster@x,y, as hb-shape writes glyphs.
 void PrintTo(const PlacedGlyph& g, std::ostream* out) {
-    *out << g.glyph << "/" << g.face << "=" << g.cluster << "@" << g.x << "," << g.y;
+    *out << g.glyph << "/" << g.face << "=" << g.cluster << "@" << g.x << "," << g.y << "+"
+         << g.advance;
 }
 }  // namespace tarvok::gui
 
@@ -168,7 +169,7 @@ std::vector<PlacedGlyph> hb_shape(const std::vector<char32_t>& text, const Level
         const std::smatch& m = *it;
         const auto number = [&](int k) { return m[k].matched ? std::stoi(m[k].str()) : 0; };
         glyphs.push_back(
-            {static_cast<std::uint32_t>(number(1)), run.face, pen + number(3), number(4),
+            {static_cast<std::uint32_t>(number(1)), run.face, pen + number(3), number(4), number(5),
              static_cast<std::uint32_t>(run.begin) + static_cast<std::uint32_t>(number(2))});
         pen += number(5);
     }

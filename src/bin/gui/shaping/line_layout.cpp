@@ -73,8 +73,8 @@ bool place(hb_buffer_t* buffer, const TextRun& run, const std::vector<char32_t>&
     for (unsigned g = 0; g < count; ++g) {
         const hb_glyph_info_t& info = infos[g];
         const hb_glyph_position_t& at = positions[g];
-        line.glyphs.push_back(
-            {info.codepoint, run.face, line.advance + at.x_offset, at.y_offset, info.cluster});
+        line.glyphs.push_back({info.codepoint, run.face, line.advance + at.x_offset, at.y_offset,
+                               at.x_advance, info.cluster});
         line.advance += at.x_advance;
         line.clusters.push_back(info.cluster);
         if (!plain) continue;

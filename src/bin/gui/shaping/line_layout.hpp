@@ -18,6 +18,7 @@ struct PlacedGlyph {
     std::uint16_t face = 0;     // of the chain it was shaped with
     std::int32_t x = 0;         // the glyph's origin, rightwards
     std::int32_t y = 0;         // upwards, as fonts measure
+    std::int32_t advance = 0;   // how far it moves the pen on
     std::uint32_t cluster = 0;  // the code point its cluster starts at
     bool operator==(const PlacedGlyph&) const = default;
 };

@@ -24,6 +24,14 @@ struct WrappedRow {
 std::vector<WrappedRow> wrap_rows(const ImFont& font, float size, std::string_view text,
                                   float wrap_width);
 
+// The rows `text` is drawn on at `wrap_width`, ordered as `kind` says: wrap_rows' for text the
+// toolkit draws itself; for a line drawn shaped, the same rules (a row ends before the blanks
+// after its last word that fits, or, for a word wider than the row, at the last cluster that
+// fits) measured with its shaped clusters, each row then drawn shaped on its own. Text with a
+// line feed is the toolkit's.
+std::vector<WrappedRow> text_rows(const ImFont& font, float size, std::string_view text,
+                                  float wrap_width, TextKind kind = TextKind::Paragraph);
+
 // The size of the wrapped text those rows came from: the height ImGui::CalcTextSize gives it,
 // the width to within the point ImGui may round up.
 ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size);

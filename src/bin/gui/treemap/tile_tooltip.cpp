@@ -8,6 +8,7 @@
 #include "text/line_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
+#include "text/wrapped_text.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
@@ -50,12 +51,12 @@ ImVec2 box_size(const std::array<std::string, 5>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const TextKind kind = i + 1 == lines.size() ? TextKind::Path : TextKind::Paragraph;
-        // A shaped line that fits on one row is as wide as its layout; wider ones wrap as
-        // the toolkit wraps them.
-        const bool one_shaped_row = shaped_line(ImGui::GetFont(), line, kind) != nullptr &&
-                                    line_width(line, kind) <= MAX_CONTENT_WIDTH;
-        const ImVec2 size = one_shaped_row
-                                ? ImVec2(line_width(line, kind), ImGui::GetFontSize())
+        // A shaped line is as wide as its layout, broken into rows where its clusters reach
+        // the width; the others as the toolkit lays them out.
+        const ImVec2 size = shaped_line(ImGui::GetFont(), line, kind) != nullptr
+                                ? wrapped_size(text_rows(*ImGui::GetFont(), ImGui::GetFontSize(),
+                                                         line, MAX_CONTENT_WIDTH, kind),
+                                               ImGui::GetFontSize())
                                 : ImGui::CalcTextSize(line.data(), line.data() + line.size(), false,
                                                       MAX_CONTENT_WIDTH);
         content.x = std::max(content.x, size.x);
