@@ -100,6 +100,28 @@ TEST_P(ShapedNames, ASurveyHoldsTheWidestShapedName) {
     });
 }
 
+TEST_P(ShapedNames, ASurveySplitOverThreadsShapesWithTheFontsItWasGiven) {
+    // Enough names for the pass to be split over the pool's threads, which all shape at once.
+    constexpr int NAMES = 70000;
+    FileNode directory = tarvok::make_root("/d");
+    for (int i = 0; i < NAMES; ++i) {
+        const std::string& stem = i % 3 == 0 ? HEBREW : i % 3 == 1 ? ARABIC : DEVANAGARI;
+        tarvok::add_child(directory, stem.substr(0, stem.size() - 3 * (i % 4)) + std::to_string(i),
+                          false, 1);
+    }
+    ui_.frame([&] {
+        const tarvok::gui::GlyphAdvances advances = tarvok::gui::GlyphAdvances::current().owned();
+        tarvok::PartsPool pool(4);
+        const auto survey = tarvok::gui::survey_beside_frames(directory.children, advances, pool);
+        const CellWidth width;
+        float widest = 0.0f;
+        for (const FileNode& child : directory.children) {
+            widest = std::max(widest, width.name_cell(child));
+        }
+        EXPECT_EQ(survey.widest_name, widest);
+    });
+}
+
 TEST_P(ShapedNames, ALongNameIsCutBetweenClustersNeverInsideOne) {
     ui_.frame([&] {
         const auto* style = glyphs_.shaping().style(ImGui::GetFont());
