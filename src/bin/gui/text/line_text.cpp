@@ -61,10 +61,16 @@ void draw_shaped(ImDrawList& list, const ImFont& font, float size, ImVec2 pos, I
     list.PopTextureID();
 }
 
+// Whether `text` holds a label icon (U+E000..U+EFFF, led by the byte EE): the toolkit draws such
+// text, its icons with the icon font.
+bool holds_icon(std::string_view text) {
+    return text.find('\xEE') != std::string_view::npos;
+}
+
 }  // namespace
 
 const ShapedLine* shaped_line(const ImFont* font, std::string_view text, TextKind kind) {
-    if (text.empty() || printable_ascii(text)) return nullptr;
+    if (text.empty() || printable_ascii(text) || holds_icon(text)) return nullptr;
     ShapedText* shaped = current_shaped_text();
     if (shaped == nullptr) return nullptr;
     const ShapedLine* line = shaped->line(font, text, kind);

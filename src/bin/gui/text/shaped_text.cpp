@@ -74,8 +74,9 @@ void ShapedText::attach() {
 const ShapedLine* ShapedText::line(const ImFont* font, std::string_view text, TextKind kind) {
     const StyleShaping* style = fonts_.style(font);
     if (style == nullptr) return nullptr;
-    Key key{font, kind, std::string(text)};
-    if (const auto it = lines_.find(key); it != lines_.end()) return &it->second;
+    if (const auto it = lines_.find(KeyView{font, kind, text}); it != lines_.end()) {
+        return &it->second;
+    }
     if (lines_.size() >= KEPT_LINES) lines_.clear();
     const CodePoints points = decode_utf8(text);
     ShapedLine shaped;
@@ -85,7 +86,7 @@ const ShapedLine* ShapedText::line(const ImFont* font, std::string_view text, Te
     shaped.plain = shaped.layout.plain || holds_icon(points.text) ||
                    !every_glyph_in_atlas(shaped.layout, *style);
     shaped.style = style;
-    return &lines_.emplace(std::move(key), std::move(shaped)).first->second;
+    return &lines_.emplace(Key{font, kind, std::string(text)}, std::move(shaped)).first->second;
 }
 
 ShapedText* current_shaped_text() {

@@ -58,21 +58,38 @@ private:
         const ImFont* font;
         TextKind kind;
         std::string text;
-        bool operator==(const Key&) const = default;
+    };
+    // A key as looked up: found without copying the text.
+    struct KeyView {
+        const ImFont* font;
+        TextKind kind;
+        std::string_view text;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) << 1) ^
+        using is_transparent = void;
+        std::size_t operator()(const KeyView& k) const {
+            return std::hash<std::string_view>()(k.text) ^ (std::hash<const void*>()(k.font) << 1) ^
                    static_cast<std::size_t>(k.kind);
         }
+        std::size_t operator()(const Key& k) const { return (*this)(view(k)); }
     };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const KeyView& a, const KeyView& b) const {
+            return a.font == b.font && a.kind == b.kind && a.text == b.text;
+        }
+        bool operator()(const Key& a, const KeyView& b) const { return (*this)(view(a), b); }
+        bool operator()(const KeyView& a, const Key& b) const { return (*this)(a, view(b)); }
+        bool operator()(const Key& a, const Key& b) const { return (*this)(view(a), view(b)); }
+    };
+    static KeyView view(const Key& k) { return {k.font, k.kind, k.text}; }
 
     static void on_shutdown(ImGuiContext* context, ImGuiContextHook* hook);
 
     const ShapingFonts& fonts_;
     LineShaper shaper_;
     ImGuiContext* attached_ = nullptr;
-    std::unordered_map<Key, ShapedLine, KeyHash> lines_;
+    std::unordered_map<Key, ShapedLine, KeyHash, KeyEqual> lines_;
 };
 
 // The shaped text of the current ImGui context, or null where no glyph atlas serves it (a bare
