@@ -77,14 +77,14 @@ void merge_icons(ImGuiIO& io, float size_px) {
     add_source(io, config, icons.data, icons.size, ICON_RANGES.data());
 }
 
-struct RoleSpec {
+struct RoleRecipe {
     EmbeddedFont own;
     float size;
     bool with_icons;
     bool with_fallbacks;
 };
 
-RoleSpec spec_of(FontRole role) {
+RoleRecipe recipe_of(FontRole role) {
     switch (role) {
         case FontRole::Body:
             return {sans_font(), BODY_SIZE, true, true};
@@ -106,26 +106,26 @@ RoleSpec spec_of(FontRole role) {
 // glyph it finds for a character, so this order is the order of preference.
 void add_role(ImGuiIO& io, FontRole role, float scale, const FontPlan& plan,
               const ImWchar* ranges) {
-    const RoleSpec spec = spec_of(role);
+    const RoleRecipe recipe = recipe_of(role);
     const std::vector<RoleFace> faces = role_faces(role, scale, plan);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const RoleFace& face = faces[i];
         const bool merge = i > 0;
         add(io, face.bytes.data(), face.bytes.size(), face.face_index, merge, face.size_px,
-            spec.with_fallbacks ? ranges : DEFAULT_RANGES);
-        if (i == 0 && spec.with_icons) merge_icons(io, face.size_px);
+            recipe.with_fallbacks ? ranges : DEFAULT_RANGES);
+        if (i == 0 && recipe.with_icons) merge_icons(io, face.size_px);
     }
 }
 
 }  // namespace
 
 std::vector<RoleFace> role_faces(FontRole role, float scale, const FontPlan& plan) {
-    const RoleSpec spec = spec_of(role);
-    const float size_px = spec.size * scale;
-    std::vector<RoleFace> faces = {{{spec.own.data, spec.own.size}, {}, 0, size_px}};
+    const RoleRecipe recipe = recipe_of(role);
+    const float size_px = recipe.size * scale;
+    std::vector<RoleFace> faces = {{{recipe.own.data, recipe.own.size}, {}, 0, size_px}};
     const EmbeddedFont sans = sans_font();
-    if (spec.own.data != sans.data) faces.push_back({{sans.data, sans.size}, {}, 0, size_px});
-    if (!spec.with_fallbacks) return faces;
+    if (recipe.own.data != sans.data) faces.push_back({{sans.data, sans.size}, {}, 0, size_px});
+    if (!recipe.with_fallbacks) return faces;
     for (const FallbackFace& face : plan.fallbacks) {
         // Same em size as the text font, so letters of every script look alike in size.
         const bool scalable = plan.text_em_fraction > 0.0f && face.em_fraction > 0.0f;
