@@ -38,25 +38,35 @@ void inner_border(ImDrawList& dl, const ImRect& rect, ImU32 color, float thickne
 }
 
 void paint_label(const TilePainter& p, const ImRect& rect, std::string_view name) {
-    const auto measure = [&](std::string_view text) {
-        return line_advance(p.label_font, p.label_font_size, text);
-    };
     std::string buffer;
     const std::string_view shown = one_line(name, buffer);
-    // A shaped name is cut only between its clusters.
+    // Whether a name is drawn shaped is decided once, on the whole name: the cuts of one that
+    // is not are measured glyph by glyph, as before; those of one that is, shaped, and only
+    // between its clusters.
     std::vector<std::size_t> cuts;
-    if (const ShapedLine* line = shaped_line(p.label_font, shown)) {
-        cuts = cut_offsets(decode_utf8(shown), line->layout.clusters);
-    }
+    const ShapedLine* line = shaped_line(p.label_font, shown);
+    if (line != nullptr) cuts = cut_offsets(decode_utf8(shown), line->layout.clusters);
+    const bool shaped = line != nullptr;
+    const auto measure = [&p, shaped](std::string_view text) {
+        return shaped ? line_advance(p.label_font, p.label_font_size, text)
+                      : p.label_font
+                            ->CalcTextSizeA(p.label_font_size, FLT_MAX, 0.0f, text.data(),
+                                            text.data() + text.size())
+                            .x;
+    };
     const std::string label =
         fit_label(shown, std::max(rect.GetWidth() - LABEL_PADDING, 0.0f), measure, cuts);
     if (label.empty()) return;
     ImRect clip = rect;
     clip.ClipWithFull(p.clip);
     const ImVec4 fine_clip(clip.Min.x, clip.Min.y, clip.Max.x, clip.Max.y);
-    add_line(*p.draw_list, p.label_font, p.label_font_size,
-             ImVec2(rect.Min.x + LABEL_OFFSET, rect.Min.y + LABEL_OFFSET), LABEL_COLOR, label,
-             &fine_clip);
+    const ImVec2 at(rect.Min.x + LABEL_OFFSET, rect.Min.y + LABEL_OFFSET);
+    if (shaped) {
+        add_line(*p.draw_list, p.label_font, p.label_font_size, at, LABEL_COLOR, label, &fine_clip);
+    } else {
+        p.draw_list->AddText(p.label_font, p.label_font_size, at, LABEL_COLOR, label.data(),
+                             label.data() + label.size(), 0.0f, &fine_clip);
+    }
 }
 
 }  // namespace
