@@ -92,7 +92,7 @@ CellWidth::WidestName::WidestName(const CellWidth& width)
 bool CellWidth::WidestName::at_most(const FileNode& entry, float widest) const {
     const std::string_view name = entry.name;
     // Shaped text can be wider than its code points' own glyphs: only its layout tells.
-    if (width_.advances_.chain() != nullptr && !printable_ascii(name)) return false;
+    if (width_.advances_.chain() != nullptr && !drawn_glyph_by_glyph(name)) return false;
     const std::size_t shown = std::min(name.size(), DISPLAY_NAME_LIMIT);
     const double rest = static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
                         (name.size() > shown ? static_cast<double>(ellipsis_) : 0.0);
@@ -146,7 +146,7 @@ float CellWidth::unshaped_name_cell(const FileNode& entry) const {
 
 float CellWidth::name_cell(const FileNode& entry, LineShaper& shaper) const {
     const FontChain* chain = advances_.chain();
-    if (chain == nullptr || printable_ascii(entry.name)) return unshaped_name_cell(entry);
+    if (chain == nullptr || drawn_glyph_by_glyph(entry.name)) return unshaped_name_cell(entry);
     const std::string shown = shown_name(entry.name, chain, shaper);
     const LineLayout layout = shaper.lay_out(decode_utf8(shown).text, *chain);
     const std::string prefix = name_cell_prefix(entry.is_dir);
@@ -158,7 +158,7 @@ float CellWidth::name_cell(const FileNode& entry, LineShaper& shaper) const {
 }
 
 float CellWidth::name_cell(const FileNode& entry) const {
-    if (advances_.chain() == nullptr || printable_ascii(entry.name)) {
+    if (advances_.chain() == nullptr || drawn_glyph_by_glyph(entry.name)) {
         return unshaped_name_cell(entry);
     }
     LineShaper shaper;

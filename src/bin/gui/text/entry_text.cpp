@@ -23,7 +23,7 @@ namespace {
 
 // Whether a name is cut at all, and whether clusters can matter where: ASCII's are code points.
 bool cut_by_clusters(std::string_view name) {
-    return !printable_ascii(name) && count_code_points(name) > DISPLAY_NAME_LIMIT;
+    return !drawn_glyph_by_glyph(name) && count_code_points(name) > DISPLAY_NAME_LIMIT;
 }
 
 std::string cut_between(std::string line, const std::vector<std::uint32_t>& clusters) {

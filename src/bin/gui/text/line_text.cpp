@@ -70,7 +70,7 @@ bool holds_icon(std::string_view text) {
 }  // namespace
 
 const ShapedLine* shaped_line(const ImFont* font, std::string_view text, TextKind kind) {
-    if (text.empty() || printable_ascii(text) || holds_icon(text)) return nullptr;
+    if (text.empty() || drawn_glyph_by_glyph(text) || holds_icon(text)) return nullptr;
     ShapedText* shaped = current_shaped_text();
     if (shaped == nullptr) return nullptr;
     const ShapedLine* line = shaped->line(font, text, kind);
@@ -102,7 +102,7 @@ float line_width(std::string_view text, TextKind kind) {
 }
 
 void add_name_cell(ImDrawList& list, ImVec2 pos, ImU32 color, const FileNode& entry) {
-    ShapedText* shaped = printable_ascii(entry.name) ? nullptr : current_shaped_text();
+    ShapedText* shaped = drawn_glyph_by_glyph(entry.name) ? nullptr : current_shaped_text();
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
     const StyleShaping* style = shaped != nullptr ? shaped->style(font) : nullptr;
