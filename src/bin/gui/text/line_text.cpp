@@ -121,11 +121,17 @@ void add_name_cell(ImDrawList& list, ImVec2 pos, ImU32 color, const FileNode& en
     } else {
         shown = one_line(std::string(entry.name));
     }
+    const ShapedLine* line = shaped_line(font, shown);
+    if (line == nullptr) {  // drawn glyph by glyph, the prefix with it, as ever
+        const std::string text = prefix + shown;
+        list.AddText(font, size, pos, color, text.data(), text.data() + text.size());
+        return;
+    }
     list.AddText(font, size, pos, color, prefix.data(), prefix.data() + prefix.size());
-    // Where the toolkit would go on after the prefix, the rest drawn as one text with it.
+    // Where the toolkit would go on after the prefix.
     const float after =
         font->CalcTextSizeA(size, FLT_MAX, 0.0f, prefix.data(), prefix.data() + prefix.size()).x;
-    add_line(list, font, size, ImVec2(pos.x + after, pos.y), color, shown);
+    draw_shaped(list, *font, size, ImVec2(pos.x + after, pos.y), color, *line, nullptr);
 }
 
 bool shaped_line_item(std::string_view text, TextKind kind) {
