@@ -4,7 +4,7 @@
 
 namespace tarvok::gui {
 
-FontChain::FontChain(std::vector<FaceSource> faces) {
+FontChain::FontChain(std::vector<FaceSource> faces) : language_(hb_language_get_default()) {
     faces_.reserve(faces.size());
     for (FaceSource& source : faces) {
         hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(source.bytes.data()),

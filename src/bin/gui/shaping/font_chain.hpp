@@ -7,8 +7,10 @@
 #include <span>
 #include <vector>
 
-// HarfBuzz's handle of a font at one size; only the shaping code looks inside.
+// HarfBuzz's handles of a font at one size and of a language; only the shaping code looks
+// inside.
 struct hb_font_t;
+struct hb_language_impl_t;
 
 namespace tarvok::gui {
 
@@ -36,6 +38,9 @@ public:
     [[nodiscard]] std::size_t size() const { return faces_.size(); }
     [[nodiscard]] const FaceSource& source(std::size_t face) const { return faces_[face].source; }
     [[nodiscard]] hb_font_t* font(std::size_t face) const { return faces_[face].font; }
+    // The language text is shaped for: the user's, as the system's locale names it. Found once,
+    // on the thread that makes the chain, so that the threads shaping with it only read it.
+    [[nodiscard]] const hb_language_impl_t* language() const { return language_; }
 
     // The glyph `face` draws `c` with, or 0 (the "missing" glyph) when it has none.
     [[nodiscard]] std::uint32_t glyph_of(std::size_t face, char32_t c) const;
@@ -52,6 +57,7 @@ private:
         hb_font_t* font = nullptr;
     };
     std::vector<Face> faces_;
+    const hb_language_impl_t* language_ = nullptr;
 };
 
 }  // namespace tarvok::gui

@@ -41,7 +41,8 @@ std::vector<std::size_t> visual_runs(const std::vector<TextRun>& runs, const Par
 
 // Gives the shaper one run: its code points (those left out skipped), each with its own index as
 // its cluster, and the text on either side for context (Arabic joins across a change of font).
-void fill(hb_buffer_t* buffer, const ItemisedText& items, const TextRun& run) {
+void fill(hb_buffer_t* buffer, const ItemisedText& items, const TextRun& run,
+          hb_language_t language) {
     const std::vector<char32_t>& text = items.shaped;
     const auto length = static_cast<int>(text.size());
     const auto* data = reinterpret_cast<const hb_codepoint_t*>(text.data());
@@ -53,7 +54,7 @@ void fill(hb_buffer_t* buffer, const ItemisedText& items, const TextRun& run) {
     hb_buffer_add_codepoints(buffer, data, length, run.end, 0);
     hb_buffer_set_direction(buffer, (run.level & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, static_cast<hb_script_t>(run.script));
-    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_buffer_set_language(buffer, language);
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
     unsigned flags = HB_BUFFER_FLAG_DEFAULT;
     if (run.begin == 0) flags |= HB_BUFFER_FLAG_BOT;
@@ -95,7 +96,7 @@ void add_paragraph(hb_buffer_t* buffer, std::span<const char32_t> text, std::uin
     const std::size_t first_cluster = line.clusters.size();
     for (const std::size_t r : visual_runs(items.runs, order, text.size())) {
         const TextRun& run = items.runs[r];
-        fill(buffer, items, run);
+        fill(buffer, items, run, chain.language());
         hb_shape(chain.font(run.face), buffer, nullptr, 0);
         line.plain &= place(buffer, run, items.shaped, chain, line);
         line.clusters.push_back(run.begin);  // a run starts a cluster even when it draws nothing
