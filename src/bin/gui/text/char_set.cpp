@@ -54,6 +54,7 @@ std::vector<ImWchar> CharSet::glyph_ranges() const {
 }
 
 bool drawn_glyph_by_glyph(std::string_view text) {
+    if (printable_ascii(text)) return true;  // nearly every name, at a look at each byte
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x20 && byte < 0x7F) {

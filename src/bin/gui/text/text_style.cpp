@@ -18,13 +18,17 @@ void styled(std::string_view text, FontRole role, ImU32 color) {
 
 // A label: one line, or rows at the text wrap position when it is set and the line does not fit.
 void label(std::string_view text, TextKind kind) {
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float wrap_pos = window->DC.TextWrapPos;
-    if (wrap_pos >= 0.0f && shaped_line(ImGui::GetFont(), text, kind) != nullptr &&
-        line_width(text, kind) > ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos)) {
-        wrapped_text(text, kind);
-    } else if (!shaped_line_item(text, kind)) {
+    if (shaped_line(ImGui::GetFont(), text, kind) == nullptr) {
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    } else {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        const float wrap_pos = window->DC.TextWrapPos;
+        if (wrap_pos >= 0.0f &&
+            line_width(text, kind) > ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos)) {
+            wrapped_text(text, kind);
+        } else {
+            shaped_line_item(text, kind);
+        }
     }
     if (probing_regions()) probe_region_item(std::string(text).c_str());
 }
