@@ -11,7 +11,7 @@
 #   --windows  the Windows build and its tests (scripts/build-windows.sh, scripts/test-windows.sh):
 #              the MinGW-w64 cross compiler, NSIS for the installer, ImageMagick for the icon,
 #              wine to run the results, icoutils to read their resources, GoogleTest's sources,
-#              and FreeType's sources (Linux uses the system's library)
+#              and the sources of FreeType and HarfBuzz (Linux uses the system's libraries)
 #   --package  what scripts/package.sh adds to --run: lintian
 #   --bench    what the benchmark scripts add to --run and --test (scripts/bench-*.sh): the
 #              peers they measure against (ncdu, gdu) and the tools that time them
@@ -28,7 +28,8 @@ BUILD_PACKAGES=(
 )
 RUN_PACKAGES=(
   "${BUILD_PACKAGES[@]}" build-essential
-  libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev
+  libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libfribidi-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   # Drawn from at run time for names in CJK, Thai and Devanagari, as the .deb depends on them.
   fonts-wqy-microhei fonts-tlwg-loma fonts-lohit-deva
@@ -42,6 +43,8 @@ TEST_PACKAGES=(
   clang libclang-rt-dev
   desktop-file-utils appstream man-db
   fonts-symbola
+  # The shaping tests compare the program's layout with HarfBuzz's and FriBidi's own tools.
+  libharfbuzz-bin libfribidi-bin
 )
 WINDOWS_PACKAGES=(
   "${BUILD_PACKAGES[@]}"
@@ -56,7 +59,7 @@ BENCH_PACKAGES=(ncdu gdu bc time)
 # Exact Debian source versions: apt checks each against the archive's signed index. The
 # upstream part is checked again when CMake configures (toolkit/source_versions.cmake).
 TOOLKIT_SOURCES=(imgui=1.86+ds-1 glfw3=3.3.8-1)
-WINDOWS_SOURCES=(freetype=2.12.1+dfsg-5+deb12u4)
+WINDOWS_SOURCES=(freetype=2.12.1+dfsg-5+deb12u4 harfbuzz=6.0.0+dfsg-3)
 SOURCE_CACHE="$root/.cache/debian-src"
 SUITE=bookworm
 

@@ -49,7 +49,7 @@ tsan() {
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
     # check and the export wait on threads of their own.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout' \
         || status=1
     return $status
 }

@@ -35,6 +35,17 @@ gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT
                      PROPERTIES LABELS core FIXTURES_REQUIRED windows_links
                                 ENVIRONMENT TARVOK_LINK_FIXTURE=${TARVOK_LINK_FIXTURE})
 
+# Text laid out for drawing and ordered by direction through Uniscribe, against the table the
+# Linux build checks FriBidi with.
+if(TARVOK_BUILD_GUI)
+  file(GLOB SHAPING_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shaping/*.cpp)
+  list(FILTER SHAPING_TESTS EXCLUDE REGEX "_linux_test\\.cpp$")
+  add_executable(tarvok_shaping_tests ${SHAPING_TESTS})
+  target_link_libraries(tarvok_shaping_tests PRIVATE tarvok_gui gtest_main tarvok_warnings)
+  gtest_discover_tests(tarvok_shaping_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+                       PROPERTIES LABELS core)
+endif()
+
 # The program with its record of where widgets were laid out, as the Linux window tests use it,
 # for the journey under wine (tests/wine/journey_test.sh).
 if(TARVOK_BUILD_GUI)

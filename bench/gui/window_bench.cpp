@@ -7,6 +7,7 @@
 // and when its tiles were laid out); each result is handed over as a scan's worker hands it, a
 // large root surveyed beforehand beside the frames ("<dir>: surveyed by the scan's worker in N
 // ms", the scan's time, not the window's);
+// dir_200k_shaped holds names in Arabic, Hebrew and Devanagari, which are all drawn shaped;
 // *_steady frames change nothing, *_selection_moves frames each select another tile,
 // *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
 // point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
@@ -82,9 +83,10 @@ std::unique_ptr<ScanApp> make_app(Shell& shell, bool direct) {
 
 // The result as a scan's worker hands it over: a large root surveyed beforehand with the
 // window's font, beside the frames (the scan's time, said here, not the window's).
-void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::size_t children) {
+void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::size_t children,
+                    bool shaped = false) {
     shell.frame(app);  // the window's font, as it draws
-    tarvok::FileNode root = bench::flat_directory(children);
+    tarvok::FileNode root = bench::flat_directory(children, shaped);
     const auto start = Clock::now();
     tarvok::gui::Finished finished = tarvok::gui::finished_scan(
         std::move(root), {},
@@ -189,9 +191,9 @@ void hover_moves(Shell& shell, ScanApp& app, const std::string& name, int frames
 }
 
 void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
-                 bool direct) {
+                 bool direct, bool shaped = false) {
     auto app = make_app(shell, direct);
-    show_directory(shell, *app, name, children);
+    show_directory(shell, *app, name, children, shaped);
     if (!until_shown(shell, *app, name)) return;
     const auto& scene = app->result_cache.treemap;
     shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
@@ -248,6 +250,8 @@ int main(int argc, char** argv) {
     tarvok::gui::apply_theme(ImGui::GetStyle());
     steady_case(*shell.value(), "dir_1k", 1000, frames, direct);
     steady_case(*shell.value(), "dir_200k", 200000, frames, direct);
+    // Names in Arabic, Hebrew and Devanagari, every one drawn shaped.
+    steady_case(*shell.value(), "dir_200k_shaped", 200000, frames, direct, true);
     shown_case(*shell.value(), "dir_1m", 1000000, direct);
     if (!direct && idle) idle_cases(*shell.value());
     return 0;

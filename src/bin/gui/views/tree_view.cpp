@@ -9,6 +9,7 @@
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "text/text_style.hpp"
 #include "widgets/table_keys.hpp"
 #include "widgets/theme.hpp"
@@ -182,9 +183,8 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
         draw->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                       ImGui::GetColorU32(ImGuiCol_NavHighlight));
     }
-    const std::string text = name_cell_text(child);
-    draw->AddText(text_pos, ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text),
-                  text.data(), text.data() + text.size());
+    add_name_cell(*draw, text_pos,
+                  ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text), child);
     return clicked;
 }
 
