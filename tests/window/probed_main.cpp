@@ -41,7 +41,7 @@ struct InputSeen {
     unsigned buttons = 0;
     long key_presses = 0;
     double wheel_notches = 0.0;
-    std::array<bool, sizeof(ImGuiIO::KeysDown)> keys_down{};
+    std::array<bool, ImGuiKey_NamedKey_COUNT> keys_down{};
 
     // Called once the toolkit's frame has taken its input in.
     void take(const ImGuiIO& io, int frame) {
@@ -54,10 +54,11 @@ struct InputSeen {
         }
         changed = changed || now_held != buttons;
         for (std::size_t k = 0; k < keys_down.size(); ++k) {
-            if (io.KeysDown[k] == keys_down[k]) continue;
+            const bool down = io.KeysData[k].Down;
+            if (down == keys_down[k]) continue;
             changed = true;
-            if (io.KeysDown[k]) ++key_presses;
-            keys_down[k] = io.KeysDown[k];
+            if (down) ++key_presses;
+            keys_down[k] = down;
         }
         pointer = io.MousePos;
         buttons = now_held;

@@ -349,7 +349,7 @@ void GlPanelImage::render_pending(const ImDrawData& window, ImDrawList* under) {
         data.TotalIdxCount += list->IdxBuffer.Size;
     }
     data.Valid = true;
-    data.CmdLists = lists.data();
+    for (ImDrawList* list : lists) data.CmdLists.push_back(list);
     data.CmdListsCount = static_cast<int>(lists.size());
     data.DisplayPos = window.DisplayPos;
     data.DisplaySize = window.DisplaySize;

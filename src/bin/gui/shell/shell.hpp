@@ -11,7 +11,6 @@
 
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
-#include "shell/key_taps.hpp"
 #include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
@@ -83,10 +82,11 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    // Window events and input, counted as they arrive, and the keys pressed among them.
+    // Window events and input, counted as they arrive, and the scale the pointer is converted
+    // to points at (as the last frame found it).
     struct Input {
         std::uint64_t events = 0;
-        KeyTaps taps;
+        float window_units_per_point = 1.0f;
     };
     static Input& input_of(GLFWwindow* window);
     // Counts an event for the window's shell.
