@@ -14,6 +14,7 @@ PACKAGES=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libwayland-dev libxkbcommon-dev
   libdecor-0-0 libdecor-0-plugin-1-cairo
+  sway grim
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
