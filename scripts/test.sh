@@ -2,7 +2,7 @@
 # test.sh [STAGE...]: installs what is missing, builds and runs the named test stages, all of
 # them when none is named, with compiler warnings as errors (the presets of CMakePresets.json):
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
-#   asan     ASan+UBSan: unit and headless tests
+#   asan     ASan+UBSan: unit, headless and real-window tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
 #            thread and the threads that survey directories' names
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
@@ -38,7 +38,7 @@ asan() {
     "$root/scripts/build.sh" asan || return 1
     # The scan of the whole system is left to the Release build: under ASan it takes minutes.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        run_tests "$root/build-asan" -LE window -E TheWholeSystem
+        run_tests "$root/build-asan" -E TheWholeSystem
 }
 
 tsan() {

@@ -149,15 +149,19 @@ void wait_events_for(double seconds) {
 
 }  // namespace
 
-Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
-    // A Wayland compositor names its socket in WAYLAND_DISPLAY. Without it the window is an X11
-    // one: the Wayland library would otherwise look for a default socket, and complain on
-    // standard error, before X11 is tried.
+// A Wayland compositor names its socket in WAYLAND_DISPLAY. Without it the window is an X11
+// one: the Wayland library would otherwise look for a default socket, and complain on standard
+// error (and keep what it allocated for it), before X11 is tried.
+bool start_window_system() {
     if (glfwPlatformSupported(GLFW_PLATFORM_WAYLAND) == GLFW_TRUE &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
         glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
     }
-    if (glfwInit() == GLFW_FALSE) return glfw_error("could not start the window system");
+    return glfwInit() == GLFW_TRUE;
+}
+
+Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
+    if (!start_window_system()) return glfw_error("could not start the window system");
     std::unique_ptr<Shell> shell(new Shell());
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");

@@ -100,6 +100,10 @@ private:
     float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
 };
 
+// Starts the window system (glfwInit) the session offers: Wayland where a compositor says
+// where it listens, X11 otherwise (or Win32). False when none could be started.
+bool start_window_system();
+
 // Called once, with the ImGui context current and before the first frame; installs the theme and
 // returns the application, which notes the text it shows in the atlas and keeps its treemap in
 // the picture given. The window builds the atlas before the first frame.
