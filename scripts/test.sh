@@ -26,7 +26,7 @@ if [[ " ${stages[*]} " == *" windows "* ]]; then
 else
     "$root/scripts/install-deps.sh"
 fi
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"  # JOBS: builds and tests at once, as scripts/build.sh takes it
 run_tests() { ctest --test-dir "$@" --output-on-failure -j "$jobs"; }
 
 release() {

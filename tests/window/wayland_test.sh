@@ -2,8 +2,8 @@
 # wayland_test.sh BINARY ARTIFACTS_DIR: the window as a Wayland client of its own, in a headless
 # compositor started for the test (sway, drawing with pixman), at output scale 1 and 2: it opens
 # at 1000 x 700 points with the compositor's title bar, lays its text out rasterised for the
-# output's scale, and scans from the keyboard to the result screen, which is photographed
-# (wayland-scale1.png, wayland-scale2.png). The compositor has no input devices, so the program
+# output's scale (also when the scale changes under it), and scans from the keyboard to the
+# result screen, which is photographed (wayland-scale1.png, wayland-scale2.png). The compositor has no input devices, so the program
 # types its keys itself (TARVOK_TYPE_KEYS). Exits 77 (skipped) where no compositor can start.
 set -euo pipefail
 bin="$1"
@@ -88,6 +88,20 @@ walk(json.load(sys.stdin))
 sys.exit(1)'
 }
 
+displayed_at() { [ "$(probed display 2)" = "$1.000000" ] && [ "$(probed display 3)" = "$2" ]; }
+
+# The output's scale goes from 1 to 2 under the open window: its next frames are laid out for two
+# pixels per point, with the text rasterised anew at twice its pixel size.
+rescale_under_the_window() {
+    echo "== the output's scale changes to 2 under the window"
+    swaymsg -q "output HEADLESS-1 scale 2" || fail "sway did not change the output's scale"
+    local doubled
+    doubled="$(python3 -c "print(f'{2 * $body_pixels:.6f}')")"
+    wait_for 10 displayed_at 2 "$doubled" ||
+        fail "after the change: $(probed display 2) pixels per point, text at $(probed display 3)"
+    wait_until_idle 30 || fail "the window kept drawing after the scale changed"
+}
+
 body_pixels=""
 # One run at output SCALE: the window, its text scale, a scan from the keyboard, the result.
 scan_at_scale() {
@@ -124,6 +138,7 @@ scan_at_scale() {
     # The whole window at the output's pixels.
     [ "$(identify -format '%wx%h' "$shot")" = "$((outer_w * scale))x$((outer_h * scale))" ] ||
         fail "the screenshot is $(identify -format '%wx%h' "$shot") pixels at scale $scale"
+    [ "$scale" -eq 1 ] && rescale_under_the_window
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
