@@ -3,8 +3,9 @@
 # compositor started for the test (sway, drawing with pixman), at output scale 1 and 2: it opens
 # at 1000 x 700 points with the compositor's title bar, lays its text out rasterised for the
 # output's scale (also when the scale changes under it), and scans from the keyboard to the
-# result screen, which is photographed (wayland-scale1.png, wayland-scale2.png). The compositor has no input devices, so the program
-# types its keys itself (TARVOK_TYPE_KEYS). Exits 77 (skipped) where no compositor can start.
+# result screen, which is photographed (wayland-scale1.png, wayland-scale2.png). The compositor
+# has no input devices, so the program types its keys itself (TARVOK_TYPE_KEYS). Exits 77
+# (skipped) where no compositor can start.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
