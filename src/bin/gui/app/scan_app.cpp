@@ -244,6 +244,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
         // the atlas has to gain its characters first) waits; the scan's last count stays up.
         if (!navigation_stack) {
             if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+            ImGui::Dummy({0.0f, 0.0f});  // the panel may not end on the space left above
             changing_ = true;
             return;
         }
