@@ -59,8 +59,10 @@ void use_points(ImGuiIO& io, const DisplayScale& scale, ImU32 first_event) {
 }
 
 // A window uncovered again (by the folder picker closing) may hear nothing of the pointer until
-// it moves: while the pointer is over the window, its position is read every frame.
+// it moves: while the toolkit has lost the pointer, it is looked for over the window each frame
+// (a question to the window system, not asked while motion events keep the toolkit told).
 void follow_pointer(GLFWwindow* window, float window_units_per_point) {
+    if (ImGui::IsMousePosValid(&ImGui::GetIO().MousePos)) return;
     if (glfwGetWindowAttrib(window, GLFW_HOVERED) == GLFW_FALSE) return;
     double x = 0.0;
     double y = 0.0;
