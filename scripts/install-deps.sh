@@ -31,13 +31,17 @@ RUN_PACKAGES=(
   libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libfribidi-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
+  # GLFW's Wayland backend; libdecor draws the window's decorations where the desktop does not.
+  libwayland-dev libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo
   # Drawn from at run time for names in CJK, Thai and Devanagari, as the .deb depends on them.
   fonts-wqy-microhei fonts-tlwg-loma fonts-lohit-deva
 )
 # Real-window tests: an X server of their own, input sent to it, screenshots compared.
 WINDOW_TEST_PACKAGES=(xvfb xdotool x11-utils x11-xserver-utils imagemagick python3)
+# The Wayland test: a headless compositor and its screenshot tool.
+WAYLAND_TEST_PACKAGES=(sway grim)
 TEST_PACKAGES=(
-  "${WINDOW_TEST_PACKAGES[@]}"
+  "${WINDOW_TEST_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}"
   libgtest-dev
   libfuse3-dev fuse3 ntfs-3g
   clang libclang-rt-dev
@@ -58,10 +62,12 @@ BENCH_PACKAGES=(ncdu gdu bc time)
 
 # Exact Debian source versions: apt checks each against the archive's signed index. The
 # upstream part is checked again when CMake configures (toolkit/source_versions.cmake).
-TOOLKIT_SOURCES=(imgui=1.86+ds-1 glfw3=3.3.8-1)
+TOOLKIT_SOURCES=(imgui=1.90.1+ds-1 glfw3=3.4-3)
 WINDOWS_SOURCES=(freetype=2.12.1+dfsg-5+deb12u4 harfbuzz=6.0.0+dfsg-3)
 SOURCE_CACHE="$root/.cache/debian-src"
-SUITE=bookworm
+# The toolkit comes from Debian 13, FreeType for Windows from Debian 12: apt needs both suites'
+# source indexes on either release.
+SOURCE_SUITES=(bookworm trixie)
 
 # ---- What the roles named add up to
 
@@ -112,30 +118,37 @@ source_dir() {
   echo "$SOURCE_CACHE/$name-${version%-*}"
 }
 
-# apt-get source needs a deb-src line for the suite. A machine that has none gets one in a file
-# of its own, pointing at the mirror its binary packages come from. Only a fetch asks for it.
+# apt-get source needs a deb-src line for each suite. A machine that has none gets one in a file
+# of its own per suite, pointing at the mirror its binary packages come from. Only a fetch asks
+# for it.
 ensure_source_entry() {
-  local targets mirror
+  local suite="$1" targets mirror own file
   targets="$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)')"
-  grep -q "^deb-src $SUITE " <<<"$targets" && return 0
-  mirror="$(awk -v suite="$SUITE" '$1 == "deb" && $2 == suite { print $3; exit }' <<<"$targets")"
-  echo "Adding the $SUITE source packages to apt's sources"
-  $SUDO tee /etc/apt/sources.list.d/tarvok-scan-src.sources >/dev/null <<EOF
+  grep -q "^deb-src $suite " <<<"$targets" && return 0
+  own="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+  mirror="$(awk -v suite="$suite" -v own="$own" '$1 == "deb" && $2 == suite { print $3; exit }
+    $1 == "deb" && $2 == own && !fallback { fallback = $3 }
+    END { if (fallback) print fallback }' <<<"$targets" | head -n 1)"
+  # Debian 12's entry keeps the name it always had, so that machines set up before keep one.
+  file=/etc/apt/sources.list.d/tarvok-scan-src.sources
+  [ "$suite" = bookworm ] || file="/etc/apt/sources.list.d/tarvok-scan-$suite-src.sources"
+  echo "Adding the $suite source packages to apt's sources"
+  $SUDO tee "$file" >/dev/null <<EOF
 Types: deb-src
 URIs: ${mirror:-http://deb.debian.org/debian/}
-Suites: $SUITE
+Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 }
 
 fetch_sources() {
-  local wanted=() spec
+  local wanted=() spec suite
   for spec in "${SOURCES[@]}"; do
     [ -d "$(source_dir "$spec")" ] || wanted+=("$spec")
   done
   [ ${#wanted[@]} -eq 0 ] && return 0
-  ensure_source_entry
+  for suite in "${SOURCE_SUITES[@]}"; do ensure_source_entry "$suite"; done
   $SUDO "${APT[@]}" update -qq
   echo "Fetching source packages: ${wanted[*]}"
   mkdir -p "$SOURCE_CACHE"

@@ -2,7 +2,7 @@
 # test.sh [STAGE...]: installs what is missing, builds and runs the named test stages, all of
 # them when none is named, with compiler warnings as errors (the presets of CMakePresets.json):
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
-#   asan     ASan+UBSan: unit and headless tests
+#   asan     ASan+UBSan: unit, headless and real-window tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
 #            thread and the threads that survey directories' names
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
@@ -28,7 +28,7 @@ for stage in "${stages[@]}"; do
 done
 [[ " ${stages[*]} " == *" windows "* ]] && roles+=(--windows)
 "$root/scripts/install-deps.sh" "${roles[@]}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"  # JOBS: builds and tests at once, as scripts/build.sh takes it
 run_tests() { ctest --test-dir "$@" --output-on-failure -j "$jobs"; }
 
 release() {
@@ -39,7 +39,7 @@ release() {
 asan() {
     "$root/scripts/build.sh" asan || return 1
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        run_tests "$root/build-asan" -LE window
+        run_tests "$root/build-asan"
 }
 
 tsan() {

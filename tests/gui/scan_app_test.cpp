@@ -334,14 +334,12 @@ TEST_F(ScanAppTest, APickedFolderKeepsItsBytesUntilTheFieldIsEdited) {
 
     // One letter typed and taken back: the same text, now typed.
     ImGuiIO& io = ImGui::GetIO();
-    constexpr int BACKSPACE = 8;
-    io.KeyMap[ImGuiKey_Backspace] = BACKSPACE;
     click("##path");
     io.AddInputCharacter('x');
     frame();
-    io.KeysDown[BACKSPACE] = true;
+    io.AddKeyEvent(ImGuiKey_Backspace, true);
     frame();
-    io.KeysDown[BACKSPACE] = false;
+    io.AddKeyEvent(ImGuiKey_Backspace, false);
     frame();
     ASSERT_EQ(app_.path_input, shown);
     click(START);

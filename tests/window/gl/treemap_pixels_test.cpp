@@ -20,6 +20,7 @@
 
 #include "result_fixture.hpp"
 #include "shell/gl_panel_image.hpp"
+#include "shell/shell.hpp"
 #include "text/fonts.hpp"
 #include "treemap/tile_grid.hpp"
 #include "treemap/treemap_picture.hpp"
@@ -30,19 +31,29 @@ namespace {
 using tarvok::gui::GlPanelImage;
 using tarvok::gui::PictureWay;
 
-// A hidden window for its OpenGL 3.3 context, with ImGui and its OpenGL renderer.
-class GlContext {
-public:
-    GlContext() {
-        if (glfwInit() == GLFW_FALSE) return;
+// A hidden window for its OpenGL 3.3 context, made once for the whole test program and kept to
+// its end, as the program keeps its one window: the software driver leaks a little each time
+// the window system is closed, which the leak checker would blame on whatever ran before.
+GLFWwindow* shared_window() {
+    static GLFWwindow* const window = [] {
+        if (!tarvok::gui::start_window_system()) return static_cast<GLFWwindow*>(nullptr);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window_ = glfwCreateWindow(64, 64, "pixels", nullptr, nullptr);
-        if (window_ == nullptr) return;
-        glfwMakeContextCurrent(window_);
+        return glfwCreateWindow(64, 64, "pixels", nullptr, nullptr);
+    }();
+    return window;
+}
+
+// The shared context, with ImGui and its OpenGL renderer made afresh for each test.
+class GlContext {
+public:
+    GlContext() {
+        GLFWwindow* window = shared_window();
+        if (window == nullptr) return;
+        glfwMakeContextCurrent(window);
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
@@ -52,8 +63,6 @@ public:
     ~GlContext() {
         if (renderer_) ImGui_ImplOpenGL3_Shutdown();
         if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
-        if (window_ != nullptr) glfwDestroyWindow(window_);
-        glfwTerminate();
     }
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
@@ -71,7 +80,6 @@ public:
     }
 
 private:
-    GLFWwindow* window_ = nullptr;
     bool renderer_ = false;
 };
 

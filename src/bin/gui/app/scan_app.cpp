@@ -24,14 +24,15 @@ namespace {
 constexpr float TOP_BAR_HEIGHT = 72.0f;
 constexpr float BOTTOM_BAR_HEIGHT = 40.0f;
 // The panels lie on the window's own background, which is their colour: they paint none.
-constexpr ImGuiWindowFlags PANEL_FLAGS =
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse |
+                                         ImGuiWindowFlags_NoBackground;
 
 // A fixed panel: a child region with its own padding that never scrolls.
 bool begin_panel(const char* id, ImVec2 size, ImVec2 padding) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-    const bool visible = ImGui::BeginChild(id, size, false, PANEL_FLAGS);
+    const bool visible =
+        ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding, PANEL_FLAGS);
     ImGui::PopStyleVar();
     return visible;
 }
@@ -149,6 +150,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
             requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
         if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+        ImGui::Dummy({0.0f, 0.0f});  // the panel may not end on the space left above
         changing_ = true;
         return;
     }

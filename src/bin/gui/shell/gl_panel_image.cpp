@@ -259,7 +259,7 @@ void GlPanelImage::paint_pending(const ImDrawData& window) {
         data.TotalIdxCount += pending_[i]->IdxBuffer.Size;
     }
     data.Valid = true;
-    data.CmdLists = lists.data();
+    for (ImDrawList* list : lists) data.CmdLists.push_back(list);
     data.CmdListsCount = static_cast<int>(lists.size());
     data.DisplayPos = window.DisplayPos;
     data.DisplaySize = window.DisplaySize;

@@ -65,7 +65,7 @@ float GlyphAdvances::text_width(std::string_view text) const {
 }
 
 float GlyphAdvances::rounded(float width) {
-    return IM_FLOOR(width + ROUND_UP);
+    return IM_TRUNC(width + ROUND_UP);
 }
 
 float GlyphAdvances::widest_glyph() const {

@@ -130,7 +130,7 @@ float type_width(float min_width) {
     const float visible = table.InnerWindow->InnerRect.GetWidth();
     const float rest = visible - table.Columns[NAME].WidthRequest -
                        table.Columns[SIZE].WidthRequest - 2.0f * column_gap();
-    return std::max(min_width, IM_FLOOR(rest));
+    return std::max(min_width, IM_TRUNC(rest));
 }
 
 // Sets the columns up for this frame; what it returns goes to restore() once they are laid out.
