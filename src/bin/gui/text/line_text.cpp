@@ -40,8 +40,8 @@ void draw_shaped(ImDrawList& list, const ImFont& font, float size, ImVec2 pos, I
                  const ShapedLine& line, const ImVec4* clip) {
     if ((color & IM_COL32_A_MASK) == 0) return;
     const float scale = size / font.FontSize;
-    const float x = IM_FLOOR(pos.x);
-    const float y = IM_FLOOR(pos.y);
+    const float x = IM_TRUNC(pos.x);
+    const float y = IM_TRUNC(pos.y);
     list.PushTextureID(font.ContainerAtlas->TexID);
     for (const PlacedGlyph& g : line.layout.glyphs) {
         const ImWchar* drawn_as = line.style->find(g.face, g.glyph);
