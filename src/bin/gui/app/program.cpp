@@ -19,7 +19,8 @@ void run_program(std::span<const char* const> args, const std::function<void()>&
     return_freed_trees_to_the_system();
     connect_error_output();
     const std::string start = start_folder(args);
-    const auto outcome = run_shell(window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image) {
+    const auto outcome = run_shell(window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image,
+                                               const std::shared_ptr<Wake>&) {
         glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
         apply_theme(ImGui::GetStyle());
         if (prepare) prepare();
