@@ -49,12 +49,14 @@ void panel_line(float y) {
 }  // namespace
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
-                 PanelImage* treemap_image, Storage storage)
-    : pick_folder_(std::move(pick_folder)),
+                 PanelImage* treemap_image, Storage storage, std::shared_ptr<Wake> wake)
+    : result_cache(wake),
+      wake_(wake),
+      pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
-      storage_(std::move(storage)),
-      shown_(glyphs) {
+      storage_(std::move(storage), wake),
+      shown_(glyphs, wake) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -72,7 +74,7 @@ void ScanApp::note_line(std::string_view name_or_path) {
 void ScanApp::forget_stale_drawings() {
     if (glyphs_ == nullptr || glyphs_->rebuild_count() == atlas_generation_) return;
     atlas_generation_ = glyphs_->rebuild_count();
-    result_cache = ResultCache{};
+    result_cache = ResultCache{wake_};
 }
 
 bool ScanApp::is_idle() const {
@@ -149,7 +151,6 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
             requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
         if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
-        changing_ = true;
         return;
     }
     const std::string location_text = location_text_of(*navigation_stack);
@@ -179,7 +180,9 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
                          selected_index, requests.navigation, result_cache, focus_, treemap_image_);
     }
     ImGui::EndChild();
-    changing_ = changing_ || result_cache.treemap.unfinished();
+    // Painting takes frames; a layout beside them rings the wake once it is done.
+    const TreemapScene& treemap = result_cache.treemap;
+    changing_ = changing_ || (treemap.unfinished() && (treemap.laid_out() || !wake_));
 }
 
 // A frame drawn while storage was waited for took no input: its requests are not applied, and
@@ -199,7 +202,8 @@ void ScanApp::apply(FrameRequests& requests) {
     } else {
         io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
     }
-    changing_ = changing_ || storage_.waiting() || shown_.arriving();
+    // What the other threads bring rings the wake; without one, only frames can find it.
+    if (!wake_) changing_ = changing_ || storage_.waiting() || shown_.arriving();
 }
 
 void ScanApp::apply_requests(FrameRequests& requests) {
@@ -243,7 +247,9 @@ void ScanApp::navigate(FrameRequests& requests) {
     if (auto arrived = shown_.arrival()) enter(std::move(*arrived));
 }
 
+// Shown from the next frame on.
 void ScanApp::enter(FileNode directory) {
+    changing_ = true;
     if (navigation_stack) {
         navigation_stack->push_back(std::move(directory));
     } else {
@@ -260,7 +266,9 @@ void ScanApp::go_up() {
     ++navigation_counts_.left;
 }
 
+// What the answer brings is shown from the next frame on.
 void ScanApp::take_answer(StorageWait::Answer answer) {
+    changing_ = true;
     if (auto* checked = std::get_if<StorageWait::PathChecked>(&answer)) {
         if (checked->exists) {
             start_scan(checked->path);
@@ -306,7 +314,7 @@ void ScanApp::start_scan(const std::string& path) {
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
     if (start_scan_worker({path, progress, finished_flag, shared_state,
-                           RootSurveyor{shown_.advances(), shown_.pool()}})) {
+                           RootSurveyor{shown_.advances(), shown_.pool()}, wake_})) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
         shared_state->state = Failed{std::string(SCAN_NOT_STARTED)};
@@ -328,7 +336,7 @@ void ScanApp::reset() {
     drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, std::nullopt),
                                std::move(arriving)));
     last_progress_.reset();
-    result_cache = ResultCache{};
+    result_cache = ResultCache{wake_};
     selected_index = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "app/storage_wait.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/wake.hpp"
 #include "shell/window_content.hpp"
 #include "survey/directory_survey.hpp"
 #include "text/glyph_atlas.hpp"
@@ -31,7 +32,9 @@ namespace tarvok::gui {
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
 // given and available, else drawn anew every frame. The start check and the export are made on
 // `storage`, off the frame's thread (storage_wait.hpp): while one waits, the frames show what
-// they showed and take no input, and the window can be closed.
+// they showed and take no input, and the window can be closed. The work done off the frame's
+// thread (the scan, a check or export, a layout, a survey) rings `wake` when it has something
+// new to show; given none, the application asks for frames for as long as it waits for that.
 //
 // Each frame, in this order: the layout, which only reads the state and notes requests; then
 // apply(), the one place that changes the state. A directory is entered (a double click, Enter,
@@ -42,14 +45,15 @@ public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr,
-                     Storage storage = system_storage());
+                     Storage storage = system_storage(), std::shared_ptr<Wake> wake = nullptr);
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
 
-    // While a scan runs its count and path move; a treemap is laid out and painted over
-    // several frames; a call on storage or a large directory is waited for. Nothing else on
-    // screen changes without input.
+    // While a scan runs, a treemap is painted over several frames, or the state changed after
+    // the layout (an answer taken, a directory entered). With no wake, also while a treemap is
+    // laid out beside the frames, or a call on storage or a large directory's survey is waited
+    // for. Nothing else on screen changes without input.
     [[nodiscard]] bool changing() const override { return changing_; }
     [[nodiscard]] ImU32 background() const override;
 
@@ -104,6 +108,7 @@ private:
     void start_scan(const std::string& path);
     void reset();
 
+    std::shared_ptr<Wake> wake_;
     FolderPicker pick_folder_;
     FolderPath folder_;
     GlyphAtlas* glyphs_;
