@@ -56,7 +56,8 @@ ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas*
       glyphs_(glyphs),
       treemap_image_(treemap_image),
       storage_(std::move(storage), wake),
-      shown_(glyphs, wake) {
+      shown_(glyphs, wake),
+      progress_watch_(wake) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -125,20 +126,32 @@ void ScanApp::draw_central(FrameRequests& requests) {
     vertical_space(8.0f);
     std::lock_guard lock(shared_state->mutex);
     ScanState& state = shared_state->state;
+    if (!std::holds_alternative<Scanning>(state)) progress_watch_.stop();
     if (std::holds_alternative<Idle>(state)) {
         draw_ready_screen();
     } else if (auto* scanning = std::get_if<Scanning>(&state)) {
-        std::string path = current_path_text(*scanning->progress);
-        changing_ = true;
-        note(path);
-        last_progress_.emplace(scanning->progress->files_scanned.load(), std::move(path));
-        draw_scanning_screen(last_progress_->first, last_progress_->second);
+        draw_progress(*scanning);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
         note_line(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested, focus_);
     } else {
         draw_finished(std::get<Finished>(state), requests);
     }
+}
+
+// The frames follow the scan while its count or path moves. A frame that finds both where the
+// frame before left them asks for no more: the watch rings once they move again.
+void ScanApp::draw_progress(const Scanning& scanning) {
+    ProgressLook look = look_at(*scanning.progress);
+    const bool moved = !last_progress_ || look != last_progress_->look;
+    if (moved) {
+        std::string text = current_path_text(look.current_path);
+        last_progress_ = ShownProgress{look, std::move(text)};
+    }
+    note(last_progress_->path_text);
+    const bool watched = progress_watch_.shown(scanning.progress, std::move(look));
+    changing_ = moved || !watched;
+    draw_scanning_screen(last_progress_->look.files_scanned, last_progress_->path_text);
 }
 
 void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
@@ -150,7 +163,9 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
             note_line(finished.root.path_text());
             requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
-        if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+        if (last_progress_) {
+            draw_scanning_screen(last_progress_->look.files_scanned, last_progress_->path_text);
+        }
         return;
     }
     const std::string location_text = location_text_of(*navigation_stack);

@@ -9,6 +9,7 @@
 
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
+#include "app/progress_watch.hpp"
 #include "app/scan_state.hpp"
 #include "app/shown_directory.hpp"
 #include "app/storage_wait.hpp"
@@ -50,10 +51,10 @@ public:
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
 
-    // While a scan runs, a treemap is painted over several frames, or the state changed after
-    // the layout (an answer taken, a directory entered). With no wake, also while a treemap is
-    // laid out beside the frames, or a call on storage or a large directory's survey is waited
-    // for. Nothing else on screen changes without input.
+    // While a scan's count or path moves, a treemap is painted over several frames, or the
+    // state changed after the layout (an answer taken, a directory entered). With no wake, also
+    // while the scan runs at all, a treemap is laid out beside the frames, or a call on storage
+    // or a large directory's survey is waited for. Nothing else on screen changes without input.
     [[nodiscard]] bool changing() const override { return changing_; }
     [[nodiscard]] ImU32 background() const override;
 
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] bool waiting_on_storage() const { return storage_.waiting(); }
     // How often the one way into a directory and the one way out have been taken.
     [[nodiscard]] const NavigationCounts& navigation_counts() const { return navigation_counts_; }
+    // What rings the wake while a scan's progress stands still.
+    [[nodiscard]] const ProgressWatch& progress_watch() const { return progress_watch_; }
 
 private:
     // The root of a result on its first frame, to be shown as the first directory.
@@ -96,6 +99,7 @@ private:
     // A name or path, as drawn on one line.
     void note_line(std::string_view name_or_path);
     void draw_central(FrameRequests& requests);
+    void draw_progress(const Scanning& scanning);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
     void apply_requests(FrameRequests& requests);
@@ -122,8 +126,13 @@ private:
     bool message_open_ = false;           // in the last frame
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame
+    ProgressWatch progress_watch_;
     // What the scanning screen last showed, shown on until a result can be.
-    std::optional<std::pair<std::uint64_t, std::string>> last_progress_;
+    struct ShownProgress {
+        ProgressLook look;
+        std::string path_text;
+    };
+    std::optional<ShownProgress> last_progress_;
 };
 
 }  // namespace tarvok::gui
