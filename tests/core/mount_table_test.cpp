@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "scan_fixture.hpp"
+#include "system/local_tree.hpp"
 #include "system/mount_table_linux.hpp"
 
 namespace {

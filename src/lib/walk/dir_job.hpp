@@ -61,13 +61,14 @@ struct DirPlace {
 
 // A directory's handle and the uses that keep it open: one for the chunks together, while their
 // metadata is read, and one for each subdirectory that will be opened through it when listed.
-// Whoever ends the last use closes it (DirReader::close).
+// Whoever ends the last use closes it.
 struct SharedHandle {
     DirHandle handle;
     std::atomic<std::uint32_t> uses{0};
 
-    // Ends one use; true for the last.
-    [[nodiscard]] bool release() { return uses.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    void end_use() {
+        if (uses.fetch_sub(1, std::memory_order_acq_rel) == 1) handle.close();
+    }
 };
 
 // Who does what of a directory's work, and when it is done. Claimed once, by the thread that

@@ -1,17 +1,21 @@
 #include "walk/dir_walker.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/path_rules.hpp"
 #include "base/raw_name.hpp"
+#include "system/disk_reads.hpp"
 #include "system/executor.hpp"
+#include "system/local_tree.hpp"
+#include "system/usable_processors.hpp"
 #include "walk/built_list.hpp"
 
 namespace tarvok {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Spare listings come back as the builder leaves directories, while the pool reads some dozens
 // ahead of it; the bounds keep a run of wide directories from holding on to their room. They
@@ -28,27 +32,28 @@ constexpr std::size_t MAX_SPARE_JOBS = 4096;
 
 }  // namespace
 
-DirWalker::DirWalker(std::string_view root_path, PoolSize pool, ScanProgress& progress,
-                     const ReadOptions& options)
+// The thread that builds the tree also walks whenever it would otherwise wait, so the pool is
+// one thread short of the walkers asked for. One per processor the scan may run on grows while
+// the storage keeps calls waiting, as far as it bears; a number asked for is kept to.
+PoolSize pool_size(std::string_view root_path, unsigned threads) {
+    if (threads != 0) return {threads - 1, threads - 1, nullptr};
+    const unsigned processors = usable_processors();
+    const bool local = is_local_tree(root_path);
+    return {processors - 1, most_readers(local, processors) - 1,
+            local ? ReaderCount::DiskReads(bytes_read_from_disks) : nullptr};
+}
+
+DirWalker::DirWalker(std::string_view root_path, PoolSize pool, ScanProgress& progress)
     : jobs_(MAX_SPARE_JOBS),
-      grows_(pool.grows),
-      first_threads_(pool.threads),
-      quota_(pool.threads, pool.threads),
-      allowed_(pool.threads),
+      readers_(pool.first, pool.most, std::move(pool.disk_reads)),
       progress_(progress),
       root_path_(root_path),
-      root_(std::make_shared<DirJob>()),
-      builder_scratch_(std::make_unique<DirReader>(root_path, options), true) {
+      root_(std::make_shared<DirJob>()) {
     root_->place.name = root_path_;
     root_->place.path = DirPath::whole(root_path);
-    // The builder reads too: the pool is one thread short of the readers the storage bears.
-    const unsigned most =
-        std::max(pool.threads, std::max(1u, builder_scratch_.reader->most_readers()) - 1);
-    if (grows_) quota_ = ReaderQuota(pool.threads, most);
+    threads_.reserve(std::max(pool.first, pool.most));  // no thread left unowned for want of room
     const std::lock_guard lock(mutex_);
-    start_threads(pool.threads);
-    // Fewer helpers than asked for: the builder does what the pool does not.
-    first_threads_ = static_cast<unsigned>(threads_.size());
+    start_threads(pool.first);
 }
 
 DirWalker::~DirWalker() {
@@ -57,8 +62,8 @@ DirWalker::~DirWalker() {
         stopping_ = true;
     }
     wake_.notify_all();
-    parked_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (PoolThread& thread : threads_) thread.parked->notify_one();
+    for (PoolThread& thread : threads_) thread.thread.join();
 }
 
 std::size_t DirWalker::threads_started() {
@@ -66,58 +71,62 @@ std::size_t DirWalker::threads_started() {
     return threads_.size();
 }
 
+// Fewer threads than asked for: the builder does what the pool does not.
 void DirWalker::start_threads(unsigned count) {
     while (!stopping_ && threads_.size() < count) {
         const auto index = static_cast<unsigned>(threads_.size());
-        auto thread =
-            start_joinable([this, index, lists = index < first_threads_,
-                            reader = builder_scratch_.reader->for_another_thread()]() mutable {
-                run_worker(index, lists, std::move(reader));
-            });
+        auto parked = std::make_unique<std::condition_variable>();
+        auto thread = start_joinable([this, index] { run_worker(index); });
         if (!thread) {
-            quota_.cap(static_cast<unsigned>(threads_.size()));
-            allowed_.store(quota_.allowed(), std::memory_order_relaxed);
+            readers_.cap(static_cast<unsigned>(threads_.size()));
             return;
         }
-        threads_.push_back(std::move(*thread));
+        threads_.push_back({std::move(*thread), std::move(parked)});
     }
 }
 
-void DirWalker::run_worker(unsigned index, bool builds_lists, std::unique_ptr<DirReader> reader) {
-    Scratch scratch(std::move(reader), builds_lists);
+void DirWalker::run_worker(unsigned index) {
+    Scratch scratch;
     while (true) {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            while (!stopping_ && (index >= quota_.allowed() || tasks_.empty())) {
-                if (index < quota_.allowed()) {
+            while (!stopping_ && (index >= readers_.allowed() || tasks_.empty())) {
+                if (index < readers_.allowed()) {
                     wake_.wait(lock);
                     continue;
                 }
                 // The wake-up meant for a thread that may take the task came here: pass it on.
                 if (!tasks_.empty()) wake_.notify_one();
-                parked_.wait(lock);
+                threads_[index].parked->wait(lock);
             }
             if (stopping_) return;
-            std::pop_heap(tasks_.begin(), tasks_.end(), later);
-            task = std::move(tasks_.back());
-            tasks_.pop_back();
+            task = pop_task();
         }
         run(task, scratch);
     }
 }
 
 bool DirWalker::run_waiting_task() {
+    // The builder asks whenever it would otherwise wait, mostly to find none: that costs it no
+    // lock, which every pool thread takes its tasks under.
+    if (!tasks_queued_.load(std::memory_order_relaxed)) return false;
     Task task;
     {
         const std::lock_guard lock(mutex_);
         if (tasks_.empty()) return false;
-        std::pop_heap(tasks_.begin(), tasks_.end(), later);
-        task = std::move(tasks_.back());
-        tasks_.pop_back();
+        task = pop_task();
     }
     run(task, builder_scratch_);
     return true;
+}
+
+DirWalker::Task DirWalker::pop_task() {
+    std::pop_heap(tasks_.begin(), tasks_.end(), later);
+    Task task = std::move(tasks_.back());
+    tasks_.pop_back();
+    tasks_queued_.store(!tasks_.empty(), std::memory_order_relaxed);
+    return task;
 }
 
 void DirWalker::run(Task& task, Scratch& scratch) {
@@ -132,8 +141,9 @@ void DirWalker::run(Task& task, Scratch& scratch) {
 
 void DirWalker::list(DirJob& job, Scratch& scratch) {
     job.reuse(take_spare(scratch));
-    const bool opened_when_found = job.handle.handle.is_open();
-    scratch.reader->list(job);
+    const Clock::time_point start = Clock::now();
+    const std::size_t calls = scratch.reader.list(job);
+    note_run(ReaderCount::Run::Listing, calls, Clock::now() - start);
     job.subdirs.resize(settle_listing(job.listing));
     if (const std::shared_ptr<DirJob>& parent = job.place.parent) {
         // Only a directory with entries has its path asked for, and many have none.
@@ -144,14 +154,20 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
                                  : parent->place.path.child(name);
         }
         job.place.name = {};
-        if (!opened_when_found) release_handle(*parent, scratch);
+        parent->handle.end_use();
         job.place.parent.reset();
     }
+    // Threads share a directory for its entries' calls, and that pays only where those calls
+    // wait themselves, as each does on a file server. On a cold local disk a listing waits for
+    // its directory's blocks, but its entries' metadata mostly comes in with the first one's
+    // read (a local file system keeps them together and reads them together), and sharing the
+    // directory then only moves its data between processors, while the builder takes its
+    // entries one by one.
     job.chunks.plan(job.listing.entries.size(),
-                    entries_wait(*scratch.reader) ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
+                    readers_.entries_wait() ? WAITING_CHUNK_ENTRIES : CHUNK_ENTRIES);
     const std::size_t chunks = job.chunks.count;
     if (chunks == 0) {
-        scratch.reader->close(job.handle.handle);
+        job.handle.handle.close();
     } else {
         job.handle.uses.store(1, std::memory_order_relaxed);  // the chunks', together
     }
@@ -160,17 +176,6 @@ void DirWalker::list(DirJob& job, Scratch& scratch) {
         push(scratch.tasks);
     }
     job.chunks.listed.raise();
-    note_calls(*scratch.reader);
-}
-
-// Threads share a directory for its entries' calls, and that pays only where those calls wait
-// themselves, as each does on a file server. On a cold local disk a listing waits for its
-// directory's blocks, but its entries' metadata mostly comes in with the first one's read (a
-// local file system keeps them together and reads them together), and sharing the directory
-// then only moves its data between processors and the tree's builder takes its entries one by
-// one. A reader that has read no entries yet goes by the listing it just made.
-bool DirWalker::entries_wait(const DirReader& reader) {
-    return reader.entries_waited().value_or(reader.waited().value_or(false));
 }
 
 bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
@@ -178,63 +183,51 @@ bool DirWalker::read_next_chunk(DirJob& job, Scratch& scratch) {
     if (chunk >= job.chunks.count) return false;
     const std::size_t begin = chunk * job.chunks.entries;
     const std::size_t end = std::min(job.listing.entries.size(), begin + job.chunks.entries);
-    scratch.found.clear();
-    const std::size_t files = scratch.reader->read_entries(job, begin, end, scratch.found, jobs_);
-    // The chunk's own use keeps the handle open meanwhile; a subdirectory not opened yet will be
-    // opened through it.
-    for (const std::shared_ptr<DirJob>& child : scratch.found) {
-        if (!child->handle.handle.is_open())
-            job.handle.uses.fetch_add(1, std::memory_order_relaxed);
-    }
+    const Clock::time_point start = Clock::now();
+    const std::size_t calls = scratch.reader.read_entries(job, begin, end);
+    const Clock::duration took = Clock::now() - start;
+    const std::size_t files = find_subdirectories(job, begin, end, scratch);
     report(job, begin, end, files, scratch);
-    scratch.tasks.clear();
-    for (std::shared_ptr<DirJob>& child : scratch.found) {
-        const WalkOrder order = child->place.order;
-        scratch.tasks.push_back({std::move(child), true, order});
-    }
     push(scratch.tasks);
-    if (job.chunks.count == 1 && scratch.builds_lists && !grown_.load(std::memory_order_relaxed))
-        build_list(job, scratch.arena, scratch.sort);
+    if (job.chunks.count == 1 && !readers_.grown()) build_list(job, scratch.arena, scratch.sort);
     job.chunks.done(chunk).raise();
-    if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) release_handle(job, scratch);
-    note_calls(*scratch.reader);
+    if (job.chunks.left.fetch_sub(1, std::memory_order_acq_rel) == 1) job.handle.end_use();
+    note_run(ReaderCount::Run::Entries, calls, took);
     return true;
 }
 
-void DirWalker::note_calls(const DirReader& reader) {
-    const std::optional<bool> run = reader.waited();
-    if (!grows_ || !run) return;  // a run of no calls tells nothing of the storage
-    const bool waited = *run;
-    // From the caches, with the first threads alone: the common case costs no lock.
-    if (!waited && !grown_.load(std::memory_order_relaxed)) return;
-    // And where calls keep waiting, with every thread allowed: one more that waited would
-    // change nothing.
-    if (waited && waits_change_nothing_.load(std::memory_order_relaxed)) return;
-    bool more = false;
-    {
-        const std::lock_guard lock(mutex_);
-        const unsigned before = quota_.allowed();
-        // Without a pool thread nothing is queued: the builder does all, and a run that waited
-        // is reason enough for one.
-        quota_.report(waited, before == 0 || !tasks_.empty());
-        more = quota_.allowed() > before;
-        if (more) start_threads(quota_.allowed());
-        allowed_.store(quota_.allowed(), std::memory_order_relaxed);
-        grown_.store(quota_.grown(), std::memory_order_relaxed);
-        waits_change_nothing_.store(quota_.waits_change_nothing(), std::memory_order_relaxed);
+std::size_t DirWalker::find_subdirectories(DirJob& job, std::size_t begin, std::size_t end,
+                                           Scratch& scratch) {
+    std::size_t files = 0;
+    scratch.tasks.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+        const EntryKind kind = job.listing.entries[i].kind;
+        files += kind == EntryKind::File;
+        if (kind != EntryKind::Dir) continue;
+        std::shared_ptr<DirJob> child = make_subdirectory(job, i, jobs_);
+        // The chunk's own use keeps the handle open meanwhile; the subdirectory will be opened
+        // through it.
+        job.handle.uses.fetch_add(1, std::memory_order_relaxed);
+        const WalkOrder order = child->place.order;
+        scratch.tasks.push_back({std::move(child), true, order});
     }
-    if (more) parked_.notify_all();
+    return files;
 }
 
-void DirWalker::release_handle(DirJob& job, Scratch& scratch) {
-    if (job.handle.release()) scratch.reader->close(job.handle.handle);
+void DirWalker::note_run(ReaderCount::Run run, std::size_t calls, std::chrono::nanoseconds took) {
+    if (!readers_.report(run, calls, took, tasks_queued_.load(std::memory_order_relaxed))) return;
+    const std::lock_guard lock(mutex_);
+    const unsigned allowed = readers_.allowed();
+    start_threads(allowed);
+    // Only the threads now allowed, and only those parked, are woken.
+    for (unsigned i = 0; i < allowed && i < threads_.size(); ++i) threads_[i].parked->notify_one();
 }
 
 // Moves `tasks` to the shared heap, leaving `tasks` empty.
 void DirWalker::push(std::vector<Task>& tasks) {
     // Without a pool the builder does every task in its own time and never takes one from the
     // heap, where they would hold their jobs until the walk ends.
-    if (allowed_.load(std::memory_order_relaxed) == 0) tasks.clear();
+    if (readers_.allowed() == 0) tasks.clear();
     if (tasks.empty()) return;
     {
         const std::lock_guard lock(mutex_);
@@ -242,6 +235,7 @@ void DirWalker::push(std::vector<Task>& tasks) {
             tasks_.push_back(std::move(task));
             std::push_heap(tasks_.begin(), tasks_.end(), later);
         }
+        tasks_queued_.store(true, std::memory_order_relaxed);
     }
     if (tasks.size() == 1) {
         wake_.notify_one();
