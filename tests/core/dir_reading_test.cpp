@@ -29,11 +29,12 @@ TEST(DirReading, AParentStaysOpenUntilItsLastSubdirectoryIsListed) {
         make_file(sub + "/" + numbered("inner", i), 10 + static_cast<std::uint64_t>(i));
     }
     tarvok::ScanProgress progress;
-    tarvok::DirWalker walker(dir.str(), tarvok::PoolSize{}, progress);
+    tarvok::DirWalker walker(dir.str(), tarvok::WalkSettings{}, progress);
+    const tarvok::FileNode node = tarvok::make_root(dir.str());  // for a path shown, if asked
     const std::shared_ptr<tarvok::DirJob> root = walker.root();
-    walker.await_listing(*root);
+    ASSERT_TRUE(walker.await_listing(*root, node));
     ASSERT_EQ(root->chunks.count, 1u);
-    walker.await_chunk(*root, 0);
+    ASSERT_TRUE(walker.await_chunk(*root, 0, node));
     const std::vector<std::shared_ptr<tarvok::DirJob>> found = root->subdirs;
     ASSERT_EQ(found.size(), 3u);
     for (const std::shared_ptr<tarvok::DirJob>& sub : found)
@@ -42,12 +43,12 @@ TEST(DirReading, AParentStaysOpenUntilItsLastSubdirectoryIsListed) {
 
     for (int i = 0; i < 3; ++i) {
         tarvok::DirJob& sub = *found[static_cast<std::size_t>(i)];
-        walker.await_listing(sub);
+        ASSERT_TRUE(walker.await_listing(sub, node));
         ASSERT_EQ(sub.listing.entries.size(), 1u) << i;
         EXPECT_EQ(sub.listing.entry_name(sub.listing.entries[0]), numbered("inner", i));
         EXPECT_EQ(sub.place.path.text(), dir / numbered("s", i));
         EXPECT_EQ(root->handle.handle.is_open(), i < 2) << i;
-        walker.await_chunk(sub, 0);
+        ASSERT_TRUE(walker.await_chunk(sub, 0, node));
         EXPECT_FALSE(sub.handle.handle.is_open()) << "read, with no subdirectory: closed " << i;
     }
 }

@@ -8,7 +8,7 @@
 
 #include "scan_fixture.hpp"
 #include "slow_mount.hpp"
-#include "system/local_tree.hpp"
+#include "system/storage_below.hpp"
 #include "walk/dir_walker.hpp"
 #include "walk/reader_count.hpp"
 #include "walk/tree_build.hpp"
@@ -108,9 +108,9 @@ TEST(ScanSlowStorage, GivesTheTreeOrderAndProgressOfTheDirectScan) {
 std::size_t threads_started(const std::string& root) {
     tarvok::ScanProgress progress;
     tarvok::ScanResult result{tarvok::make_root(root), {}};
-    tarvok::PoolSize pool = tarvok::pool_size(root, 0);
-    pool.first = 1;
-    tarvok::DirWalker walker(root, std::move(pool), progress);
+    tarvok::WalkSettings settings = tarvok::walk_settings(root, {});
+    settings.first = 1;
+    tarvok::DirWalker walker(root, std::move(settings), progress);
     tarvok::TreeBuild(walker, progress, result, root).run();
     return walker.threads_started();
 }
@@ -135,11 +135,12 @@ TEST(ScanSlowStorage, ThePoolGrowsOnlyWhileCallsWait) {
 // keep many of its calls waiting.
 TEST(ScanSlowStorage, OnlyALocalDisksReadersAreBoundedByTheProcessors) {
     SlowFixture fixture;
-    if (!tarvok::is_local_tree(fixture.source)) GTEST_SKIP() << "no local disk under the test";
+    if (!tarvok::storage_below(fixture.source).local)
+        GTEST_SKIP() << "no local disk under the test";
     const SlowMount slow(fixture.source, fixture.mount_point, DELAY);
     if (!slow.mounted()) GTEST_SKIP() << slow.why_not();
 
-    ASSERT_FALSE(tarvok::is_local_tree(fixture.mount_point));
+    ASSERT_FALSE(tarvok::storage_below(fixture.mount_point).local);
     const unsigned local = tarvok::most_readers(true, 1);
     const unsigned served = tarvok::most_readers(false, 1);
 

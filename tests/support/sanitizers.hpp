@@ -16,6 +16,20 @@ inline constexpr bool UNDER_THREAD_SANITIZER = false;
 inline constexpr bool UNDER_THREAD_SANITIZER = false;
 #endif
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so a limit on a
+// process's address space cannot be set under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+inline constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+#else
+inline constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
 // `full`, or `reduced` under ThreadSanitizer.
 constexpr int at_scale(int full, int reduced) {
     return UNDER_THREAD_SANITIZER ? reduced : full;

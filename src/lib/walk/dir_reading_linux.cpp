@@ -54,10 +54,12 @@ EntryKind kind_of(unsigned char type) {
     return EntryKind::NeedsStat;
 }
 
-// Returns how many calls it made.
-std::size_t read_names(int fd, Listing& listing, std::vector<char>& buffer) {
+// Returns how many calls it made, calling `returned` after each.
+template <class Returned>
+std::size_t read_names(int fd, Listing& listing, std::vector<char>& buffer, Returned returned) {
     for (std::size_t calls = 1;; ++calls) {
         const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        returned();
         if (got == 0) return calls;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -93,9 +95,9 @@ void read_metadata(int fd, const Listing& listing, DirEntry& entry) {
 }
 
 // The root is the user's own choice and is followed like any path they type. Returns the
-// descriptor, or -1; `waited_for_handles` tells whether it had to wait for one to come free.
-int open_dir(const DirJob& job, bool& waited_for_handles) {
-    const DirJob* parent = job.place.parent.get();
+// descriptor, or -1 with errno set; `waited_for_handles` tells whether it had to wait for one
+// to come free.
+int open_dir(const DirJob& job, const DirJob* parent, bool& waited_for_handles) {
     for (int attempt = 0;; ++attempt) {
         const int fd =
             parent != nullptr
@@ -104,7 +106,10 @@ int open_dir(const DirJob& job, bool& waited_for_handles) {
         if (fd >= 0) return fd;
         const int error = errno;
         const bool out_of_handles = error == EMFILE || error == ENFILE;
-        if (error != EINTR && (!out_of_handles || attempt == OPEN_RETRIES)) return -1;
+        if (error != EINTR && (!out_of_handles || attempt == OPEN_RETRIES)) {
+            errno = error;
+            return -1;
+        }
         // Descriptors come free as other directories finish; waiting beats losing this one.
         if (out_of_handles) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -115,18 +120,21 @@ int open_dir(const DirJob& job, bool& waited_for_handles) {
 
 }  // namespace
 
-DirReader::DirReader() : buffer_(READ_BUFFER_BYTES) {
+DirReader::DirReader(std::atomic<std::uint64_t>& returned)
+    : returned_(returned), buffer_(READ_BUFFER_BYTES) {
     [[maybe_unused]] static const bool raised_once = allow_many_handles();
 }
 
-std::size_t DirReader::list(DirJob& job) {
+std::size_t DirReader::list(DirJob& job, const DirJob* parent) {
     bool waited_for_handles = false;
-    const int fd = open_dir(job, waited_for_handles);
+    const int fd = open_dir(job, parent, waited_for_handles);
+    count_return();
     std::size_t calls = 1;
-    // One that cannot be opened is left without entries.
-    if (fd >= 0) {
+    if (fd < 0) {
+        job.listing.read_error = errno;  // left without entries
+    } else {
         job.handle.handle.adopt(fd);
-        calls += read_names(fd, job.listing, buffer_);
+        calls += read_names(fd, job.listing, buffer_, [this] { count_return(); });
     }
     // That wait is no sign of a slow storage, and more threads would only need more.
     return waited_for_handles ? 0 : calls;
@@ -139,6 +147,7 @@ std::size_t DirReader::read_entries(DirJob& job, std::size_t begin, std::size_t 
         DirEntry& entry = job.listing.entries[i];
         if (entry.kind == EntryKind::NeedsStat || entry.kind == EntryKind::Unknown) {
             read_metadata(fd, job.listing, entry);
+            count_return();
             ++calls;
         }
     }
