@@ -30,7 +30,7 @@ struct ScanError {
 };
 
 // What a scan that could not allocate the memory it needed ends with.
-inline constexpr std::string_view MEMORY_RAN_OUT = "Memory ran out during the scan";
+inline constexpr std::string_view MEMORY_RAN_OUT = "the scan ran out of memory";
 
 // How long the walk waits on one directory. A call into the system that has not returned after
 // GIVE_UP_AFTER gives its directory up: it shows as an empty directory, among the skipped
