@@ -71,8 +71,8 @@ void ScanApp::note_line(std::string_view name_or_path) {
     note(one_line(name_or_path, buffer));
 }
 
-// Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
-// the atlas they were made with; a rebuilt atlas moves glyphs and gives missing ones real widths.
+// Measured text widths and the treemap's painted labels hold the glyph advances and texture
+// coordinates of the atlas they were made with; a rebuilt atlas moves glyphs and gives missing ones real widths.
 void ScanApp::forget_stale_drawings() {
     if (glyphs_ == nullptr || glyphs_->rebuild_count() == atlas_generation_) return;
     atlas_generation_ = glyphs_->rebuild_count();
