@@ -10,6 +10,7 @@
 #include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
 #include "export/csv_export.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "system/executor.hpp"
 #include "system/file_system.hpp"
 #include "text/one_line.hpp"
@@ -361,10 +362,12 @@ void ScanApp::reset() {
     // freeing the rest of the tree on this thread.
     surveyed_ = ChildList::Watch{};
     // The old result and every copy of it go together, so the last owner frees the tree off
-    // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
-    // bookkeeping belongs to this thread, and a few large blocks free quickly.
+    // this thread, and then gives the memory back to the system. The views' cache stays here:
+    // its draw buffers are ImGui allocations, whose bookkeeping belongs to this thread, and a
+    // few large blocks free quickly.
     drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                               std::exchange(arriving_, {})));
+                               std::exchange(arriving_, {})),
+               give_back_free_memory);
     surveys_.clear();
     shown_survey_.reset();
     last_progress_.reset();

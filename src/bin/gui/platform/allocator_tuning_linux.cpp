@@ -38,4 +38,11 @@ void return_freed_trees_to_the_system() {
     mallopt(M_ARENA_MAX, MOST_HEAPS);
 }
 
+// Free room inside the heaps, below blocks still in use (such as the system's record of a
+// thread, made in the heap of the thread that started it and kept with its stack for the next
+// thread), goes back only this way.
+void give_back_free_memory() {
+    malloc_trim(0);
+}
+
 }  // namespace tarvok::gui
