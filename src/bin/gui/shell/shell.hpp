@@ -12,6 +12,7 @@
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/gl_panel_image.hpp"
+#include "shell/key_taps.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/wake.hpp"
 #include "shell/window_content.hpp"
@@ -99,7 +100,8 @@ private:
     Input input_;
     std::uint64_t events_drawn_ = 0;  // of the events, those the last frame saw
     std::uint64_t frames_drawn_ = 0;
-    double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
+    bool drew_since_giving_back_ = false;  // since the free memory was last given back
+    double frame_started_ = 0.0;           // glfwGetTime at the start of the last frame
     double display_period_ = 1.0 / 60.0;
     ImVec2 minimum_points_;                 // the smallest the window may be, in points
     float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
