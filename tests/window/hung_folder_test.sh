@@ -91,24 +91,6 @@ mount_faults
 launch "$mount_point"
 start_scan
 await_hang /hang-list
-python3 "$window_tests/close_window.py" "$main_window"
-window_gone() { ! xdotool search --pid "$app_pid" --name '^tarvok-scan$' >/dev/null 2>&1; }
-# A call the server has taken holds its thread in the kernel until the server answers (FUSE
-# waits such a call out even for a process that ends), so the process is gone only then; its
-# window and its main thread are gone at once.
-main_thread_ended() {
-    [ "$(awk '$1 == "State:" { print $2 }' "/proc/$app_pid/status" 2>/dev/null)" = Z ] ||
-        ! kill -0 "$app_pid" 2>/dev/null
-}
-wait_for 15 window_gone || fail "the window stayed after it was closed"
-wait_for 15 main_thread_ended || fail "the program did not end on close"
-release_faults
-wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program outlived the hang"
-set +e
-wait "$app_pid"
-rc=$?
-set -e
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+close_while_storage_hangs release_faults
 
 echo "PASS"

@@ -46,23 +46,7 @@ hides "OK" || fail "a message appeared while the check waited"
 rest_pointer
 shot hung-check
 
-python3 "$window_tests/close_window.py" "$main_window"
-window_gone() { ! xdotool search --pid "$app_pid" --name '^tarvok-scan$' >/dev/null 2>&1; }
-# The main thread has ended: all that is left is the thread the kernel holds, or nothing.
-main_thread_ended() {
-    [ "$(awk '$1 == "State:" { print $2 }' "/proc/$app_pid/status" 2>/dev/null)" = Z ] ||
-        ! kill -0 "$app_pid" 2>/dev/null
-}
-wait_for 15 window_gone || fail "the window stayed after it was closed"
-wait_for 15 main_thread_ended || fail "the program did not end on close"
 # The server goes: the call fails, and the process is gone with its exit status.
-unmount
-wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program outlived the server"
-set +e
-wait "$app_pid"
-rc=$?
-set -e
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+close_while_storage_hangs unmount
 
 echo "PASS"

@@ -366,6 +366,31 @@ close_and_expect_success() {
     [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
 }
 
+# Closes the window while a call of the program is held by storage that does not answer. The
+# window and the main thread must go at once; a call the storage has taken holds its thread in
+# the kernel until the storage answers (FUSE waits such a call out even for a process that ends),
+# so the process itself is gone only after the command RELEASE lets the storage answer or go,
+# and then with exit status 0.
+close_while_storage_hangs() {
+    local release="$1"
+    python3 "$window_tests/close_window.py" "$main_window"
+    window_gone() { ! xdotool search --pid "$app_pid" --name '^tarvok-scan$' >/dev/null 2>&1; }
+    main_thread_ended() {
+        [ "$(awk '$1 == "State:" { print $2 }' "/proc/$app_pid/status" 2>/dev/null)" = Z ] ||
+            ! kill -0 "$app_pid" 2>/dev/null
+    }
+    wait_for 15 window_gone || fail "the window stayed after it was closed"
+    wait_for 15 main_thread_ended || fail "the program did not end on close"
+    "$release"
+    wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program outlived the hang"
+    set +e
+    wait "$app_pid"
+    local rc=$?
+    set -e
+    app_pid=""
+    [ "$rc" -eq 0 ] || fail "exit status after close was $rc"
+}
+
 start_scan() { click_widget "Start Scan"; }
 export_csv() { click_widget "Export CSV"; }
 new_scan() { click_widget "New Scan"; }
