@@ -33,6 +33,7 @@
 #include "bench_trees.hpp"
 #include "layout/treemap_layout.hpp"
 #include "measure.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "text/glyph_advances.hpp"
 #include "text/icons.hpp"
 #include "treemap/treemap_paint.hpp"
@@ -304,6 +305,7 @@ void million_case() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvok::gui::return_freed_trees_to_the_system();  // as the window does
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
     // First, while the process's peak is still its own; the million-file tree in a process of
     // its own.

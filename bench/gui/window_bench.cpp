@@ -40,6 +40,7 @@
 #include "app/scan_worker.hpp"
 #include "bench_trees.hpp"
 #include "measure.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "shell/shell.hpp"
 #include "text/glyph_advances.hpp"
 #include "widgets/theme.hpp"
@@ -234,6 +235,7 @@ void shown_case(Shell& shell, const std::string& name, std::size_t children, boo
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvok::gui::return_freed_trees_to_the_system();  // as the window does
     int frames = 200;
     bool direct = false;
     bool idle = true;

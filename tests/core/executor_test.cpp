@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "system/executor.hpp"
@@ -59,6 +60,29 @@ TEST(Executor, WorkApartOwnsWhatItCaptures) {
     const std::thread::id id = thread->get_id();
     thread->join();
     EXPECT_EQ(from_joined.get(), id);
+}
+
+// What comes after a drop runs on the dropping thread once the value is gone: memory handed
+// back to the system before the free would stay with the process.
+TEST(Executor, DropApartRunsWhatComesAfterOnceTheValueIsGone) {
+    struct Noted {
+        explicit Noted(std::shared_ptr<std::atomic<bool>> flag) : gone(std::move(flag)) {}
+        Noted(const Noted&) = delete;
+        Noted(Noted&&) = default;
+        ~Noted() {
+            if (gone) gone->store(true);
+        }
+        std::shared_ptr<std::atomic<bool>> gone;
+    };
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    std::promise<std::pair<bool, std::thread::id>> after;
+    std::future<std::pair<bool, std::thread::id>> seen = after.get_future();
+    tarvok::drop_apart(Noted{gone}, [&after, gone] {
+        after.set_value({gone->load(), std::this_thread::get_id()});
+    });
+    const auto [was_gone, on] = seen.get();
+    EXPECT_TRUE(was_gone);
+    EXPECT_NE(on, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -83,12 +83,20 @@ std::optional<std::thread> start_joinable(Work&& work) {
 }
 
 // Destroys `value` on a thread of its own, so that freeing a tree of millions of nodes holds up
-// nobody; refused, it is destroyed here.
+// nobody, then runs `after` there (to hand the memory freed back to the system, say); refused,
+// both happen here.
+template <class T, class After>
+void drop_apart(T&& value, After after) {
+    run_apart([held = std::make_unique<std::decay_t<T>>(std::forward<T>(value)),
+               after = std::move(after)]() mutable {
+        held.reset();
+        after();
+    });
+}
+
 template <class T>
 void drop_apart(T&& value) {
-    run_apart([held = std::make_unique<std::decay_t<T>>(std::forward<T>(value))]() mutable {
-        held.reset();
-    });
+    drop_apart(std::forward<T>(value), [] {});
 }
 
 // Runs the parts of a pass at once: the asking thread takes part 0 and whatever no pool thread

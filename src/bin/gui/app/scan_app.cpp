@@ -9,6 +9,7 @@
 
 #include "app/export_message.hpp"
 #include "app/scan_worker.hpp"
+#include "platform/allocator_tuning.hpp"
 #include "system/executor.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
@@ -346,12 +347,13 @@ void ScanApp::reset() {
     }
     std::optional<FileNode> arriving = shown_.clear();
     // The old result and every copy of it go together, so the last owner frees the tree off
-    // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
-    // bookkeeping belongs to this thread, and a few large blocks free quickly. Reset with
-    // nullopt rather than {}: an empty optional made only to be moved from is one GCC 14
-    // cannot see is empty when it inlines its destructor.
+    // this thread, and then gives the memory back to the system. The views' cache stays here:
+    // its draw buffers are ImGui allocations, whose bookkeeping belongs to this thread, and a
+    // few large blocks free quickly. Reset with nullopt rather than {}: an empty optional made
+    // only to be moved from is one GCC 14 cannot see is empty when it inlines its destructor.
     drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, std::nullopt),
-                               std::move(arriving)));
+                               std::move(arriving)),
+               give_back_free_memory);
     last_progress_.reset();
     result_cache = ResultCache{wake_};
     selected_index = 0;

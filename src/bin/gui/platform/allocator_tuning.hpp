@@ -7,4 +7,9 @@ namespace tarvok::gui {
 // (platform/allocator_tuning_<system>.cpp).
 void return_freed_trees_to_the_system();
 
+// Hands what the allocator keeps free back to the system, taking each of its locks in turn,
+// briefly: whenever the window stops drawing, and once a dropped tree has been freed, on the
+// thread that freed it (which may end after the window has come to rest).
+void give_back_free_memory();
+
 }  // namespace tarvok::gui

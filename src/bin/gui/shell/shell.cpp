@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/allocator_tuning.hpp"
 #include "shell/draw_fingerprint.hpp"
 
 namespace tarvok::gui {
@@ -301,6 +303,7 @@ void Shell::frame(WindowContent& content) {
     ImGui_ImplOpenGL3_RenderDrawData(&window);
     glfwSwapBuffers(window_);
     ++frames_drawn_;
+    drew_since_giving_back_ = true;
     const bool changing = content.changing() || glyphs_->needs_rebuild() || image_failed;
     pacer_.drawn({event, changing, input_held(ImGui::GetIO()), draw_fingerprint(window),
                   cursor_blink_due()});
@@ -321,6 +324,9 @@ void Shell::wait_for_next_frame(Clock::time_point until) {
         wait_events_for(std::min(frame_started_ + display_period_, until_seconds) - now);
         return;
     }
+    // What the frames freed goes back to the system before the window rests: the renderer's
+    // scratch blocks, freed among blocks that live on, would otherwise stay with the process.
+    if (std::exchange(drew_since_giving_back_, false)) give_back_free_memory();
     const double due = std::min(
         wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX, until_seconds);
     const std::uint64_t events = input_.events;

@@ -99,7 +99,8 @@ private:
     Input input_;
     std::uint64_t events_drawn_ = 0;  // of the events, those the last frame saw
     std::uint64_t frames_drawn_ = 0;
-    double frame_started_ = 0.0;  // glfwGetTime at the start of the last frame
+    bool drew_since_giving_back_ = false;  // since the free memory was last given back
+    double frame_started_ = 0.0;           // glfwGetTime at the start of the last frame
     double display_period_ = 1.0 / 60.0;
     ImVec2 minimum_points_;                 // the smallest the window may be, in points
     float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
