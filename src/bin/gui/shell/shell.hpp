@@ -12,7 +12,6 @@
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/gl_panel_image.hpp"
-#include "shell/key_taps.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/wake.hpp"
 #include "shell/window_content.hpp"
