@@ -21,11 +21,13 @@ if [ -z "$folder" ]; then
 fi
 
 resident_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
-threads() { ls "/proc/$app_pid/task" | wc -l; }
-# New Scan hands the old tree to a thread of its own, and the scan's worker may still be ending
-# when its result shows: both are done once the window is back to the threads it had before
-# Start Scan.
-threads_at_most() { [ "$(threads)" -le "$1" ]; }
+threads() { ls "/proc/$app_pid/task" | sort; }
+# New Scan hands the old tree to a thread of its own, which is done once every thread of the
+# window is one it had before New Scan was clicked. Not a count: the window keeps some threads
+# once a scan has needed them (the watch on a scan's progress, which only a scan whose screen was
+# drawn starts, and the survey's pool, which grows with the surveys' overlap).
+known=""
+only_known_threads() { [ -z "$(comm -23 <(threads) <(printf '%s\n' $known | sort))" ]; }
 
 use_display
 launch "$folder"
@@ -33,7 +35,6 @@ rest_pointer
 wait_until_idle 60 || fail "the window kept drawing before the first scan"
 first="" largest=0
 for round in $(seq "$rounds"); do
-    before="$(threads)"
     start_scan
     wait_for 600 shows "Export CSV" || fail "round $round: the scan did not finish"
     if [ $((round % 10)) -eq 0 ]; then
@@ -42,10 +43,11 @@ for round in $(seq "$rounds"); do
         click_widget OK
         wait_for 30 hides OK || fail "round $round: the message stayed"
     fi
+    known="$(threads)"
     new_scan
     wait_for 60 shows "Start Scan" || fail "round $round: New Scan did not go back"
-    wait_for 300 threads_at_most "$before" ||
-        fail "round $round: $(threads) threads, not back to $before"
+    wait_for 300 only_known_threads ||
+        fail "round $round: threads $(comm -23 <(threads) <(printf '%s\n' $known | sort)) go on"
     rest_pointer
     wait_until_idle 60 || fail "round $round: the window kept drawing"
     now="$(resident_kib)"
