@@ -12,6 +12,12 @@ artifacts="$2"
 folder="${4:-}"
 rounds="${5:-50}"
 here="$(cd "$(dirname "$0")" && pwd)"
+# What is measured is the system allocator's giving back: a sanitizer's allocator holds freed
+# memory back on purpose, to catch its use after the free.
+if ldd "$bin" | grep -qE '/lib(a|t)san\.'; then
+    echo "SKIP: built with a sanitizer, whose allocator keeps what is freed"
+    exit 77
+fi
 source "$here/lib.sh"
 
 ALLOWED_KIB=2048
