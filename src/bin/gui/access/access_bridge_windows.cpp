@@ -14,6 +14,7 @@
 #include "access/access_changes.hpp"
 #include "access/access_lookup.hpp"
 #include "access/uia_element_windows.hpp"
+#include "system/executor.hpp"
 #include "system/long_path.hpp"
 
 namespace tarvok::gui {
@@ -289,13 +290,18 @@ bool AccessBridge::listening() const {
 void AccessBridge::publish(AccessTree tree, double seconds) {
     System& s = *system_;
     const std::vector<AccessChange> changes = s.announcer.compare(s.latest, tree, seconds);
-    const AccessTree before = std::exchange(s.latest, std::move(tree));
+    AccessTree before = std::exchange(s.latest, std::move(tree));
     bool gone = false;
+    bool other_items = false;
     for (const AccessChange& change : changes) {
         s.announce(change, before);
         gone = gone || change.kind == AccessChange::Kind::Removed;
+        other_items = other_items || change.kind == AccessChange::Kind::Items;
     }
     if (gone) s.drop_gone();
+    // Items share the entries they list: the last tree to hold a scan's result may free it, which
+    // for millions of entries must not hold up a frame.
+    if (other_items) drop_apart(std::move(before));
 }
 
 std::vector<AccessRequest> AccessBridge::take_requests() {

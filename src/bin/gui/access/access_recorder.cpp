@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.hpp"
+
 namespace tarvok::gui {
 
 void AccessRecorder::begin(std::string_view title, AccessRect window,
@@ -15,6 +17,10 @@ void AccessRecorder::begin(std::string_view title, AccessRect window,
 }
 
 std::uint32_t AccessRecorder::place(AccessNode node, std::string_view key) {
+    // The bus and UI Automation carry Unicode text only; a name read from the disk may not be.
+    for (std::string* text : {&node.name, &node.text}) {
+        if (!is_valid_utf8(*text)) *text = to_utf8_lossy(*text);
+    }
     Open& parent = open_.back();
     const std::uint64_t kind = child_id(0, node.role, key, 0);
     auto seen = std::find_if(parent.seen.begin(), parent.seen.end(),
@@ -45,6 +51,7 @@ void AccessRecorder::close() {
 }
 
 AccessId AccessRecorder::add(AccessNode node, std::string_view key) {
+    if (muted_ > 0) return 0;
     return tree_.nodes_[place(std::move(node), key)].id;
 }
 
@@ -57,6 +64,7 @@ const AccessRequest* AccessRecorder::asked(AccessId id, AccessAction action) con
 
 AccessTree AccessRecorder::finish() {
     recording_ = false;
+    muted_ = 0;
     open_.clear();
     requests_.clear();
     return std::exchange(tree_, AccessTree{});

@@ -15,10 +15,10 @@ namespace tarvok::gui {
 // and close() around each container and add() for each leaf, in the order they are laid out;
 // finish() after the layout, which hands the tree over.
 //
-// A node's identity is its parent's with its role and key, and, for the second node of that
-// role and key among its siblings and after, how many came before: a view gives a key that
-// stays while the text changes (a count, a path), or none, and then a label is known by its
-// place among its siblings.
+// Names and texts are made valid UTF-8 on the way in. A node's identity is its parent's with its
+// role and key, and, for the second node of that role and key among its siblings and after, how
+// many came before: a view gives a key that stays while the text changes (a count, a path), or
+// none, and then a label is known by its place among its siblings.
 class AccessRecorder {
 public:
     // Starts a tree whose frame, named `title`, covers `window`.
@@ -29,6 +29,11 @@ public:
     AccessId open(AccessNode node, std::string_view key = {});
     void close();
     AccessId add(AccessNode node, std::string_view key = {});
+
+    // While muted, leaves are not recorded: what a widget draws that the tree shows otherwise
+    // (a table's cells, which are its items) or not at all (a tooltip).
+    void mute() { ++muted_; }
+    void unmute() { --muted_; }
 
     // The request of kind `action` made of `id` since the last frame, if there is one.
     [[nodiscard]] const AccessRequest* asked(AccessId id, AccessAction action) const;
@@ -44,6 +49,7 @@ private:
     std::uint32_t place(AccessNode node, std::string_view key);
 
     bool recording_ = false;
+    int muted_ = 0;
     AccessTree tree_;
     std::vector<Open> open_;
     std::vector<AccessRequest> requests_;

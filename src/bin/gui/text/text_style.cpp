@@ -2,22 +2,32 @@
 
 #include "text/fonts.hpp"
 #include "text/wrapped_text.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {
 
-void styled(std::string_view text, FontRole role, ImU32 color) {
-    ImGui::PushFont(font(role));
-    colored_text(text, color);
+// Every line of text the views draw is a line of the accessible tree too.
+void line(std::string_view text, AccessRole role) {
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (probing_regions()) probe_region_item(std::string(text).c_str());
+    access_text(text, role);
+}
+
+void styled(std::string_view text, FontRole font_role, ImU32 color,
+            AccessRole role = AccessRole::Label) {
+    ImGui::PushFont(font(font_role));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    line(text, role);
+    ImGui::PopStyleColor();
     ImGui::PopFont();
 }
 
 }  // namespace
 
 void plain_text(std::string_view text) {
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    if (probing_regions()) probe_region_item(std::string(text).c_str());
+    line(text, AccessRole::Label);
 }
 
 void colored_text(std::string_view text, ImU32 color) {
@@ -35,7 +45,7 @@ void heading_text(std::string_view text) {
 }
 
 void heading_text(std::string_view text, ImU32 color) {
-    styled(text, FontRole::Heading, color);
+    styled(text, FontRole::Heading, color, AccessRole::Heading);
 }
 
 void italic_text(std::string_view text, ImU32 color) {
