@@ -115,6 +115,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Names in other scripts are drawn with fonts fontconfig finds at run time; these cover CJK,
 # Thai and Devanagari, the scripts the built-in fonts lack.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-tlwg-loma, fonts-lohit-deva")
+# Screen readers reach the window through the accessibility bus, which desktops bring along.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -11,11 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 PACKAGES=(
   build-essential cmake pkg-config ninja-build dpkg-dev
   libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev
+  libatk1.0-dev libatk-bridge2.0-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  dbus at-spi2-core python3-pyatspi orca
   ncdu gdu coreutils findutils util-linux python3 bc time ntfs-3g
   libfuse3-dev fuse3
   clang libclang-rt-dev

@@ -428,6 +428,14 @@ gint get_n_selections(AtkText*) {
     return 0;
 }
 
+// One run of the default attributes across the whole text: readers split text into runs (of a
+// language, say) and find none in text that says nothing of its runs.
+AtkAttributeSet* get_run_attributes(AtkText* t, gint, gint* start, gint* end) {
+    *start = 0;
+    *end = get_character_count(t);
+    return nullptr;
+}
+
 void text_init(gpointer iface, gpointer) {
     auto* t = static_cast<AtkTextIface*>(iface);
     t->get_text = get_text;
@@ -437,6 +445,7 @@ void text_init(gpointer iface, gpointer) {
     t->get_string_at_offset = get_string_at_offset;
     t->get_text_at_offset = get_text_at_offset;
     t->get_n_selections = get_n_selections;
+    t->get_run_attributes = get_run_attributes;
 }
 
 // ---- AtkEditableText: the path field, edited as typing would.
