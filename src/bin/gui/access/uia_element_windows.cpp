@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access/access_lookup.hpp"
@@ -84,39 +85,41 @@ int control_type(AccessRole role) {
     return PANE;
 }
 
-Element::Element(Owner& owner, const AccessAddress& address) : owner_(&owner), address_(address) {}
+Element::Element(std::shared_ptr<Link> link, const AccessAddress& address)
+    : link_(std::move(link)), address_(address) {}
 
 bool Element::alive() const {
-    return owner_ != nullptr && exists(owner_->tree(), address_);
+    return owner() != nullptr && exists(owner()->tree(), address_);
 }
 
 bool Element::offers(AccessAction action) const {
-    if (owner_ == nullptr) return false;
-    const auto all = actions_of(owner_->tree(), address_);
+    if (owner() == nullptr) return false;
+    const auto all = actions_of(owner()->tree(), address_);
     return std::find(all.begin(), all.end(), action) != all.end();
 }
 
 const AccessNode* Element::container() const {
     if (!alive()) return nullptr;
-    const AccessNode* node = node_at(owner_->tree(), address_);
+    const AccessNode* node = node_at(owner()->tree(), address_);
     return node != nullptr && node->items ? node : nullptr;
 }
 
 Element* Element::at(const AccessAddress& address) const {
-    return owner_ != nullptr && exists(owner_->tree(), address) ? owner_->element(address)
-                                                                : nullptr;
+    return owner() != nullptr && exists(owner()->tree(), address) ? owner()->element(address)
+                                                                  : nullptr;
 }
 
 HRESULT Element::ask(AccessAction action, std::string text) {
+    const std::lock_guard lock(link_->mutex);
     if (!alive()) return gone();
     if (!offers(action)) return ELEMENT_NOT_ENABLED;
-    owner_->request(request_for(address_, action, std::move(text)));
+    owner()->request(request_for(address_, action, std::move(text)));
     return S_OK;
 }
 
 bool Element::has_pattern(PATTERNID pattern) const {
     if (!alive()) return false;
-    const AccessRole role = role_of(owner_->tree(), address_);
+    const AccessRole role = role_of(owner()->tree(), address_);
     const bool holder = address_.kind == Kind::Node && container() != nullptr;
     switch (pattern) {
         case UIA_InvokePatternId:
@@ -139,6 +142,7 @@ bool Element::has_pattern(PATTERNID pattern) const {
 }
 
 HRESULT Element::QueryInterface(REFIID riid, void** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (riid == __uuidof(IUnknown) || riid == __uuidof(IRawElementProviderSimple)) {
         *out = static_cast<IRawElementProviderSimple*>(this);
@@ -171,22 +175,23 @@ HRESULT Element::QueryInterface(REFIID riid, void** out) {
 }
 
 ULONG Element::AddRef() {
-    return ++references_;
+    return references_.fetch_add(1) + 1;
 }
 
 ULONG Element::Release() {
-    const ULONG left = --references_;
+    const ULONG left = references_.fetch_sub(1) - 1;
     if (left == 0) delete this;
     return left;
 }
 
 HRESULT Element::get_ProviderOptions(ProviderOptions* options) {
-    *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider |
-                                            ProviderOptions_UseComThreading);
+    const std::lock_guard lock(link_->mutex);
+    *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider);
     return S_OK;
 }
 
 HRESULT Element::GetPatternProvider(PATTERNID pattern, IUnknown** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
     if (has_pattern(pattern)) {
@@ -197,9 +202,10 @@ HRESULT Element::GetPatternProvider(PATTERNID pattern, IUnknown** out) {
 }
 
 HRESULT Element::GetPropertyValue(PROPERTYID property, VARIANT* out) {
+    const std::lock_guard lock(link_->mutex);
     out->vt = VT_EMPTY;
     if (!alive()) return gone();
-    const AccessTree& tree = owner_->tree();
+    const AccessTree& tree = owner()->tree();
     const AccessRole role = role_of(tree, address_);
     const AccessStates states = states_of(tree, address_);
     const AccessNode* node = address_.kind == Kind::Node ? node_at(tree, address_) : nullptr;
@@ -266,15 +272,16 @@ HRESULT Element::GetPropertyValue(PROPERTYID property, VARIANT* out) {
 
 HRESULT Element::get_HostRawElementProvider(IRawElementProviderSimple** out) {
     *out = nullptr;
-    if (address_.kind != Kind::Frame || owner_ == nullptr) return S_OK;
-    *out = owner_->host();
-    return S_OK;
+    // The window's own provider: made by UI Automation, and outside the lock.
+    if (address_.kind != Kind::Frame) return S_OK;
+    return link_->host_provider(link_->window, out);
 }
 
 HRESULT Element::Navigate(NavigateDirection direction, IRawElementProviderFragment** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
-    const AccessTree& tree = owner_->tree();
+    const AccessTree& tree = owner()->tree();
     Element* to = nullptr;
     switch (direction) {
         case NavigateDirection_Parent: {
@@ -308,6 +315,7 @@ HRESULT Element::Navigate(NavigateDirection direction, IRawElementProviderFragme
 }
 
 HRESULT Element::GetRuntimeId(SAFEARRAY** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
     if (address_.kind == Kind::Frame) return S_OK;  // the window's, from its host
@@ -328,11 +336,12 @@ HRESULT Element::GetRuntimeId(SAFEARRAY** out) {
 }
 
 HRESULT Element::get_BoundingRectangle(UiaRect* out) {
+    const std::lock_guard lock(link_->mutex);
     *out = UiaRect{0, 0, 0, 0};
     if (!alive()) return gone();
-    const auto r = bounds_of(owner_->tree(), address_);
+    const auto r = bounds_of(owner()->tree(), address_);
     if (!r) return S_OK;
-    const AccessPlacement& p = owner_->tree().placement;
+    const AccessPlacement& p = owner()->tree().placement;
     const double k = p.units_per_point;
     *out = UiaRect{p.x + r->min_x * k, p.y + r->min_y * k, (r->max_x - r->min_x) * k,
                    (r->max_y - r->min_y) * k};
@@ -340,24 +349,28 @@ HRESULT Element::get_BoundingRectangle(UiaRect* out) {
 }
 
 HRESULT Element::GetEmbeddedFragmentRoots(SAFEARRAY** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     return S_OK;
 }
 
 HRESULT Element::SetFocus() {
+    const std::lock_guard lock(link_->mutex);
     return ask(AccessAction::Focus);
 }
 
 HRESULT Element::get_FragmentRoot(IRawElementProviderFragmentRoot** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
-    if (owner_ == nullptr) return gone();
-    return hand_out(at({Kind::Frame, owner_->tree().frame().id, 0, 0}), out);
+    if (owner() == nullptr) return gone();
+    return hand_out(at({Kind::Frame, owner()->tree().frame().id, 0, 0}), out);
 }
 
 HRESULT Element::ElementProviderFromPoint(double x, double y, IRawElementProviderFragment** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
-    const AccessTree& tree = owner_->tree();
+    const AccessTree& tree = owner()->tree();
     const AccessPlacement& p = tree.placement;
     const auto px = static_cast<float>((x - p.x) / p.units_per_point);
     const auto py = static_cast<float>((y - p.y) / p.units_per_point);
@@ -366,9 +379,10 @@ HRESULT Element::ElementProviderFromPoint(double x, double y, IRawElementProvide
 }
 
 HRESULT Element::GetFocus(IRawElementProviderFragment** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
-    const AccessTree& tree = owner_->tree();
+    const AccessTree& tree = owner()->tree();
     const auto focused = tree.focused();
     if (!focused) return S_OK;
     // A table with the focus has it on its selected row, as a list's is on its selected item.
@@ -378,77 +392,90 @@ HRESULT Element::GetFocus(IRawElementProviderFragment** out) {
 }
 
 HRESULT Element::Invoke() {
+    const std::lock_guard lock(link_->mutex);
     return ask(offers(AccessAction::Enter) ? AccessAction::Enter : AccessAction::Click);
 }
 
 HRESULT Element::SetValue(LPCWSTR value) {
+    const std::lock_guard lock(link_->mutex);
     return ask(AccessAction::SetText, from_wide(value != nullptr ? value : L""));
 }
 
 HRESULT Element::get_Value(BSTR* value) {
+    const std::lock_guard lock(link_->mutex);
     *value = nullptr;
     if (!alive()) return gone();
-    *value = SysAllocString(to_wide(text_of(owner_->tree(), address_)).c_str());
+    *value = SysAllocString(to_wide(text_of(owner()->tree(), address_)).c_str());
     return S_OK;
 }
 
 HRESULT Element::get_IsReadOnly(BOOL* read_only) {
+    const std::lock_guard lock(link_->mutex);
     *read_only = offers(AccessAction::SetText) ? FALSE : TRUE;
     return alive() ? S_OK : gone();
 }
 
 HRESULT Element::GetSelection(SAFEARRAY** selection) {
+    const std::lock_guard lock(link_->mutex);
     *selection = nullptr;
     const AccessNode* c = container();
     if (c == nullptr) return gone();
     std::vector<Element*> selected;
-    if (const auto item = selected_item(owner_->tree(), *c)) selected.push_back(at(*item));
+    if (const auto item = selected_item(owner()->tree(), *c)) selected.push_back(at(*item));
     *selection = element_array(selected);
     return S_OK;
 }
 
 HRESULT Element::get_CanSelectMultiple(BOOL* can) {
+    const std::lock_guard lock(link_->mutex);
     *can = FALSE;
     return S_OK;
 }
 
 HRESULT Element::get_IsSelectionRequired(BOOL* required) {
+    const std::lock_guard lock(link_->mutex);
     *required = FALSE;
     return S_OK;
 }
 
 HRESULT Element::Select() {
+    const std::lock_guard lock(link_->mutex);
     return ask(AccessAction::Select);
 }
 
 // One entry at most is selected: adding to an empty selection selects, the rest cannot be done.
 HRESULT Element::AddToSelection() {
-    const AccessNode* c = alive() ? node_at(owner_->tree(), address_) : nullptr;
+    const std::lock_guard lock(link_->mutex);
+    const AccessNode* c = alive() ? node_at(owner()->tree(), address_) : nullptr;
     if (c == nullptr) return gone();
-    if (selected_item(owner_->tree(), *c) && c->selected_item != address_.item) {
+    if (selected_item(owner()->tree(), *c) && c->selected_item != address_.item) {
         return INVALID_OPERATION;
     }
     return ask(AccessAction::Select);
 }
 
 HRESULT Element::RemoveFromSelection() {
+    const std::lock_guard lock(link_->mutex);
     return INVALID_OPERATION;
 }
 
 HRESULT Element::get_IsSelected(BOOL* selected) {
+    const std::lock_guard lock(link_->mutex);
     *selected = FALSE;
     if (!alive()) return gone();
-    *selected = (states_of(owner_->tree(), address_) & access_state::SELECTED) != 0 ? TRUE : FALSE;
+    *selected = (states_of(owner()->tree(), address_) & access_state::SELECTED) != 0 ? TRUE : FALSE;
     return S_OK;
 }
 
 HRESULT Element::get_SelectionContainer(IRawElementProviderSimple** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
     return hand_out(at({Kind::Node, address_.id, 0, 0}), out);
 }
 
 HRESULT Element::GetItem(int row, int column, IRawElementProviderSimple** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     const AccessNode* c = container();
     if (c == nullptr) return gone();
@@ -462,23 +489,27 @@ HRESULT Element::GetItem(int row, int column, IRawElementProviderSimple** out) {
 }
 
 HRESULT Element::get_RowCount(int* count) {
+    const std::lock_guard lock(link_->mutex);
     const AccessNode* c = container();
     *count = c != nullptr ? static_cast<int>(c->items->count()) : 0;
     return c != nullptr ? S_OK : gone();
 }
 
 HRESULT Element::get_ColumnCount(int* count) {
+    const std::lock_guard lock(link_->mutex);
     const AccessNode* c = container();
     *count = c != nullptr ? static_cast<int>(c->columns.size()) : 0;
     return c != nullptr ? S_OK : gone();
 }
 
 HRESULT Element::GetRowHeaders(SAFEARRAY** headers) {
+    const std::lock_guard lock(link_->mutex);
     *headers = nullptr;
     return S_OK;
 }
 
 HRESULT Element::GetColumnHeaders(SAFEARRAY** headers) {
+    const std::lock_guard lock(link_->mutex);
     *headers = nullptr;
     const AccessNode* c = container();
     if (c == nullptr) return gone();
@@ -491,42 +522,50 @@ HRESULT Element::GetColumnHeaders(SAFEARRAY** headers) {
 }
 
 HRESULT Element::get_RowOrColumnMajor(int* major) {
+    const std::lock_guard lock(link_->mutex);
     *major = ROW_MAJOR;
     return S_OK;
 }
 
 HRESULT Element::get_Row(int* row) {
+    const std::lock_guard lock(link_->mutex);
     *row = static_cast<int>(address_.item);
     return alive() ? S_OK : gone();
 }
 
 HRESULT Element::get_Column(int* column) {
+    const std::lock_guard lock(link_->mutex);
     *column = static_cast<int>(address_.column);
     return alive() ? S_OK : gone();
 }
 
 HRESULT Element::get_RowSpan(int* span) {
+    const std::lock_guard lock(link_->mutex);
     *span = 1;
     return S_OK;
 }
 
 HRESULT Element::get_ColumnSpan(int* span) {
+    const std::lock_guard lock(link_->mutex);
     *span = 1;
     return S_OK;
 }
 
 HRESULT Element::get_ContainingGrid(IRawElementProviderSimple** out) {
+    const std::lock_guard lock(link_->mutex);
     *out = nullptr;
     if (!alive()) return gone();
     return hand_out(at({Kind::Node, address_.id, 0, 0}), out);
 }
 
 HRESULT Element::GetRowHeaderItems(SAFEARRAY** headers) {
+    const std::lock_guard lock(link_->mutex);
     *headers = nullptr;
     return S_OK;
 }
 
 HRESULT Element::GetColumnHeaderItems(SAFEARRAY** headers) {
+    const std::lock_guard lock(link_->mutex);
     *headers = nullptr;
     if (!alive()) return gone();
     *headers = element_array({at({Kind::ColumnHeader, address_.id, 0, address_.column})});

@@ -6,8 +6,16 @@
 // hold no copy of what they show: each question is answered from the owner's latest tree
 // (access_lookup.hpp), so an element stays the same while its node does.
 //
-// UI Automation calls them on the window's thread (they are created there, in its
-// single-threaded apartment, and say so with ProviderOptions_UseComThreading).
+// UI Automation calls them on threads of its own, while the window's thread goes on with its
+// frames: each call holds the lock of the link the elements share with the bridge, under which
+// the bridge puts each new tree in place and makes or drops elements. (A provider may ask to be
+// called on the thread that made it, ProviderOptions_UseComThreading; wine's UI Automation then
+// never answers a client's walk of the tree.)
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "access/access_address.hpp"
 #include "access/access_tree.hpp"
@@ -17,16 +25,24 @@ namespace tarvok::gui::uia {
 
 class Element;
 
-// What the elements answer from and hand their requests to: the bridge.
+// What the elements answer from and hand their requests to: the bridge. Called with the link's
+// lock held.
 class Owner {
 public:
     virtual ~Owner() = default;
     [[nodiscard]] virtual const AccessTree& tree() const = 0;
     // The element for `address`, made when first asked for; borrowed, not a new reference.
     virtual Element* element(const AccessAddress& address) = 0;
-    // The host provider of the window, a new reference, or null.
-    virtual IRawElementProviderSimple* host() = 0;
     virtual void request(AccessRequest request) = 0;
+};
+
+// Between the elements and their owner, which may go before them: its lock guards the owner
+// and everything of it the elements read; the window and its host function stay as made.
+struct Link {
+    std::recursive_mutex mutex;
+    Owner* owner = nullptr;
+    HWND window = nullptr;
+    HRESULT(WINAPI* host_provider)(HWND, IRawElementProviderSimple**) = nullptr;
 };
 
 class Element final : public IRawElementProviderSimple,
@@ -42,12 +58,10 @@ class Element final : public IRawElementProviderSimple,
                       public ITableItemProvider {
 public:
     // One reference, the caller's.
-    Element(Owner& owner, const AccessAddress& address);
+    Element(std::shared_ptr<Link> link, const AccessAddress& address);
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
-    // From now on it answers that it is no longer available, and reads nothing of its owner.
-    void disown() { owner_ = nullptr; }
     [[nodiscard]] const AccessAddress& address() const { return address_; }
 
     // IUnknown
@@ -115,6 +129,8 @@ public:
 
 private:
     ~Element() = default;
+    // These expect the link's lock held.
+    [[nodiscard]] Owner* owner() const { return link_->owner; }
     [[nodiscard]] bool alive() const;
     [[nodiscard]] bool offers(AccessAction action) const;
     [[nodiscard]] bool has_pattern(PATTERNID pattern) const;
@@ -122,8 +138,8 @@ private:
     Element* at(const AccessAddress& address) const;
     [[nodiscard]] const AccessNode* container() const;
 
-    ULONG references_ = 1;
-    Owner* owner_;
+    std::atomic<ULONG> references_{1};
+    std::shared_ptr<Link> link_;
     AccessAddress address_;
 };
 
