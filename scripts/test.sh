@@ -48,7 +48,7 @@ tsan() {
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
     # of the whole system is left to the Release build.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|GlibPump' \
         -E TheWholeSystem || status=1
     return $status
 }
