@@ -4,7 +4,8 @@
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit and headless tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
-#            thread and the threads that survey directories' names
+#            thread, the threads that survey directories' names and the one that watches the
+#            accessibility bus
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
 #   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
