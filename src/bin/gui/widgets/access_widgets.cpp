@@ -57,13 +57,20 @@ std::string_view label_words(std::string_view label) {
     return icon ? label.substr(4) : label;
 }
 
-AccessGroup::AccessGroup(AccessRole role, std::string_view name, std::string_view key)
-    : AccessGroup(role, name, key, ImGui::GetWindowPos(),
-                  {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
-                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}) {}
+AccessGroup::AccessGroup(AccessRole role, std::string_view name, std::string_view key) {
+    if (!recording_access()) return;
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    open(role, name, key, pos, {pos.x + size.x, pos.y + size.y});
+}
 
 AccessGroup::AccessGroup(AccessRole role, std::string_view name, std::string_view key, ImVec2 min,
                          ImVec2 max) {
+    open(role, name, key, min, max);
+}
+
+void AccessGroup::open(AccessRole role, std::string_view name, std::string_view key, ImVec2 min,
+                       ImVec2 max) {
     AccessRecorder* recorder = access_recorder();
     if (recorder == nullptr) return;
     AccessNode n = node(role, name, rect(min, max), 0);

@@ -46,6 +46,7 @@ public:
     void end();
 
 private:
+    void open(AccessRole role, std::string_view name, std::string_view key, ImVec2 min, ImVec2 max);
     bool open_ = false;
 };
 
