@@ -103,6 +103,55 @@ TEST(ExportReplace, AFullFileSystemLeavesTheEarlierExport) {
                           "1 file");
 }
 
+// Where no file can be made beside it, the export goes into the earlier one, but only once the
+// room for all of it is there: a full disk and a file size limit stop it first.
+TEST(ExportReplace, WrittenInPlaceTheEarlierExportWaitsForRoomForTheNewOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    const fs::path small = dir.path() / "small";
+    fs::create_directory(small);
+    fs::permissions(small, fs::perms(0777));
+    // A folder nobody may write, holding an export anyone may.
+    const auto locked_with_export = [](const fs::path& folder) {
+        fs::create_directory(folder);
+        write_file(folder / EXPORT_FILE_NAME, EARLIER);
+        fs::permissions(folder / EXPORT_FILE_NAME, fs::perms(0666));
+        fs::permissions(folder, fs::perms(0555));
+    };
+    locked_with_export(dir.path() / "limited");
+
+    const std::string report = tarvok::testing::in_child_process([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tarvok-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            return std::string("skip: cannot mount a file system here: ") + std::strerror(errno);
+        }
+        locked_with_export(small / "locked");
+        return tarvok::testing::as_nobody([&] {
+            // Some 170 KB of rows: more than the file system holds.
+            std::string out =
+                describe(export_csv(wide_tree(5000), (small / "locked/wide").string())) + "\n";
+            out += read_file(small / "locked" / EXPORT_FILE_NAME) == EARLIER ? "unchanged\n"
+                                                                             : "changed\n";
+            {
+                tarvok::testing::FileSizeLimit limit(20000);
+                out += describe(export_csv(wide_tree(3000), dir.str() + "/limited/wide")) + "\n";
+            }
+            out += read_file(dir.path() / "limited" / EXPORT_FILE_NAME) == EARLIER ? "unchanged\n"
+                                                                                   : "changed\n";
+            // One that fits is written.
+            out += describe(export_csv(wide_tree(10), (small / "locked/wide").string()));
+            return out;
+        });
+    });
+    if (report.starts_with("skip: ")) GTEST_SKIP() << report;
+
+    EXPECT_EQ(report, failed_with(ENOSPC, "No space left on device (os error 28)") + "\n" +
+                          "unchanged\n" + failed_with(EFBIG, "File too large (os error 27)") +
+                          "\nunchanged\n" +
+                          written_to((small / "locked" / EXPORT_FILE_NAME).string()));
+}
+
 // The file size limit with its signal left to kill: the process dies inside a write.
 TEST(ExportReplace, AProgramKilledMidwayLeavesTheEarlierExport) {
     TempDir dir;

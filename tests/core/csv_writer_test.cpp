@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -26,24 +27,33 @@ using tarvok::testing::TempDir;
 constexpr std::array<std::string_view, 4> RECORD{"plain", "with,comma", "\"quoted\"", ""};
 constexpr std::string_view RECORD_TEXT = "plain,\"with,comma\",\"\"\"quoted\"\"\",\n";
 
-std::string write_with_buffer(std::size_t buffer_size, const std::string& long_field) {
+std::error_code write_records(CsvWriter& writer, const std::string& long_field) {
+    const std::array<std::string_view, 2> long_record{long_field, "end"};
+    for (int i = 0; i < 3; ++i) {
+        if (auto error = writer.write_record(RECORD)) return error;
+        if (auto error = writer.write_record(long_record)) return error;
+    }
+    return writer.flush();
+}
+
+// The bytes written, and how many the writer says it wrote.
+std::string write_with_buffer(std::size_t buffer_size, const std::string& long_field,
+                              std::uint64_t& counted) {
     TempDir dir;
     const auto file = dir.path() / "out.csv";
     const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return "open failed";
     {
         CsvWriter writer(fd, buffer_size);
-        const std::array<std::string_view, 2> long_record{long_field, "end"};
-        for (int i = 0; i < 3; ++i) {
-            if (writer.write_record(RECORD) || writer.write_record(long_record)) return "failed";
-        }
-        if (writer.flush()) return "flush failed";
+        if (write_records(writer, long_field)) return "failed";
+        counted = writer.bytes_written();
     }
     ::close(fd);
     return read_file(file);
 }
 
-// Whatever the buffer size, and however fields straddle its boundary, the bytes are the same.
+// Whatever the buffer size, and however fields straddle its boundary, the bytes are the same,
+// and so is their count, which a writer that only counts gives too.
 TEST(CsvWriter, OutputDoesNotDependOnTheBufferSize) {
     const std::string long_field = "x\"" + std::string(20000, 'y') + ",";
     const std::string long_text = "\"x\"\"" + std::string(20000, 'y') + ",\",end\n";
@@ -52,8 +62,13 @@ TEST(CsvWriter, OutputDoesNotDependOnTheBufferSize) {
 
     for (const std::size_t size : {1u, 3u, 7u, 8192u, 65536u}) {
         SCOPED_TRACE(size);
-        EXPECT_EQ(write_with_buffer(size, long_field), expected);
+        std::uint64_t counted = 0;
+        EXPECT_EQ(write_with_buffer(size, long_field, counted), expected);
+        EXPECT_EQ(counted, expected.size());
     }
+    CsvWriter counter{CsvWriter::CountOnly{}};
+    EXPECT_FALSE(write_records(counter, long_field));
+    EXPECT_EQ(counter.bytes_written(), expected.size());
 }
 
 TEST(CsvWriter, FirstFailureIsStickyAndReportedByFlush) {

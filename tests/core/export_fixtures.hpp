@@ -13,7 +13,9 @@ namespace tarvok::testing {
 // The outcome in words, so that a failed check says what the export did.
 inline std::string describe(const ExportOutcome& outcome) {
     if (outcome) return "written to " + outcome.value();
-    return "failed (" + std::to_string(outcome.error().code.value()) + "): " + outcome.error().text;
+    return "failed (" + std::to_string(outcome.error().code.value()) +
+           "): " + outcome.error().text +
+           (outcome.error().earlier_export_overwritten ? ", earlier export overwritten" : "");
 }
 
 inline std::string written_to(const std::string& file) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "export/csv_export.hpp"
+#include "export/export_file.hpp"
+#include "system/file_system.hpp"
 #include "system/long_path.hpp"
 #include "system/os_error.hpp"
 #include "temp_folder_windows.hpp"
@@ -250,6 +252,45 @@ TEST(WindowsExport, WhatCannotBeReplacedStaysAsItWas) {
                   FILE_ATTRIBUTE_DIRECTORY,
               0u);
     EXPECT_EQ(names_in(taken), ONLY_THE_EXPORT);
+}
+
+// While it is written, the new file is shared with no one: no other program opens or renames
+// it. A link to it, where the system makes one all the same (wine does), stops the export: the
+// earlier one stays as it was, with no hidden file left beside it.
+TEST(WindowsExport, TheNewFileIsOpenToNoOneUntilItIsInPlace) {
+    TempFolder temp;
+    const std::string file = temp.str() + "\\" + std::string(tarvok::EXPORT_FILE_NAME);
+    const std::string link = temp.str() + "\\link";
+    make_file(file, 10);
+    const std::string bytes = "Path,Name,Type,Size (bytes)\nx,x,Directory,0\n";
+    bool linked = false;
+    {
+        auto opened = tarvok::ExportFile::open(file);
+        ASSERT_TRUE(opened) << opened.error().message();
+        std::string made;
+        for (const std::string& name : names_in(temp.str())) {
+            if (name.starts_with(".")) made = temp.str() + "\\" + name;
+        }
+        ASSERT_FALSE(made.empty());
+
+        const HANDLE other = CreateFileW(tarvok::long_path(made).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+        EXPECT_FALSE(MoveFileW(tarvok::long_path(made).c_str(),
+                               tarvok::long_path(temp.str() + "\\moved").c_str()));
+        linked = CreateHardLinkW(tarvok::long_path(link).c_str(), tarvok::long_path(made).c_str(),
+                                 nullptr);
+        ASSERT_TRUE(tarvok::write_some(opened.value().fd(), bytes.data(), bytes.size()));
+        EXPECT_EQ(opened.value().commit(),
+                  linked ? make_error_code(tarvok::ExportCheck::LINKED) : std::error_code());
+    }
+
+    EXPECT_EQ(read_all(file), linked ? std::string(10, 'x') : bytes);
+    std::vector<std::string> expected = ONLY_THE_EXPORT;
+    if (linked) expected.insert(expected.begin(), "link");
+    EXPECT_EQ(names_in(temp.str()), expected);
 }
 
 // GetFullPathNameW makes //?/C:/x into \\?\C:\x, which must not be taken for a share.

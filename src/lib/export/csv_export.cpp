@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,11 @@ std::string_view trim_tail(std::string_view path, OsRules rules) {
     }
 }
 
-ExportFailure failure(std::error_code error) {
-    return {error, error.category() == std::system_category() ? os_error_message(error.value())
-                                                              : error.message()};
+ExportFailure failure(std::error_code error, bool earlier_export_overwritten = false) {
+    return {error,
+            error.category() == std::system_category() ? os_error_message(error.value())
+                                                       : error.message(),
+            earlier_export_overwritten};
 }
 
 std::error_code write_all_rows(CsvWriter& writer, const FileNode& root) {
@@ -49,6 +52,13 @@ std::error_code write_row(CsvWriter& writer, std::string_view path, const FileNo
     return writer.write_record(fields);
 }
 
+// The bytes the export of `root` takes, counted without writing them.
+std::uint64_t export_size(const FileNode& root) {
+    CsvWriter counter{CsvWriter::CountOnly{}};
+    (void)write_all_rows(counter, root);
+    return counter.bytes_written();
+}
+
 }  // namespace
 
 std::string export_file_path(std::string_view path_input, OsRules rules) {
@@ -64,13 +74,20 @@ std::string export_file_path(std::string_view path_input, OsRules rules) {
 
 ExportOutcome export_csv(const FileNode& export_root, std::string_view path_input) {
     std::string file_path = export_file_path(path_input);
-    auto file = ExportFile::open(file_path);
-    if (!file) return failure(file.error());
-    {
-        CsvWriter writer(file.value().fd());
-        if (auto error = write_all_rows(writer, export_root)) return failure(error);
+    auto opened = ExportFile::open(file_path);
+    if (!opened) return failure(opened.error());
+    ExportFile& file = opened.value();
+    // In place, the earlier export changes with the first byte written: room for all first.
+    if (file.in_place()) {
+        if (auto error = file.reserve(export_size(export_root))) return failure(error);
     }
-    if (auto error = file.value().commit()) return failure(error);
+    {
+        CsvWriter writer(file.fd());
+        if (auto error = write_all_rows(writer, export_root)) {
+            return failure(error, file.overwrites_earlier() && writer.bytes_written() > 0);
+        }
+    }
+    if (auto error = file.commit()) return failure(error, file.overwrites_earlier());
     return file_path;
 }
 

@@ -29,15 +29,16 @@ bool needs_quotes(std::string_view field) {
                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-// Writes all of `bytes`, resuming after short writes. A write that accepts nothing counts as a
-// failure so a stuck device cannot loop forever.
-std::error_code write_all(int fd, const char* bytes, std::size_t size) {
+// Writes all of `bytes`, resuming after short writes, and adds to `total` what the file took.
+// A write that accepts nothing counts as a failure so a stuck device cannot loop forever.
+std::error_code write_all(int fd, const char* bytes, std::size_t size, std::uint64_t& total) {
     while (size > 0) {
         const auto written = write_some(fd, bytes, size);
         if (!written) return written.error();
         if (written.value() == 0) return write_zero_error();
         bytes += written.value();
         size -= written.value();
+        total += written.value();
     }
     return {};
 }
@@ -46,6 +47,8 @@ std::error_code write_all(int fd, const char* bytes, std::size_t size) {
 
 CsvWriter::CsvWriter(int fd, std::size_t buffer_size)
     : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+
+CsvWriter::CsvWriter(CountOnly) : fd_(NO_FILE), buffer_(DEFAULT_BUFFER_SIZE) {}
 
 CsvWriter::~CsvWriter() {
     (void)flush();
@@ -93,7 +96,11 @@ void CsvWriter::put(std::string_view bytes) {
 
 void CsvWriter::drain() {
     if (error_ || used_ == 0) return;
-    error_ = write_all(fd_, buffer_.data(), used_);
+    if (fd_ == NO_FILE) {
+        written_ += used_;
+    } else {
+        error_ = write_all(fd_, buffer_.data(), used_, written_);
+    }
     used_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -18,8 +19,11 @@ namespace tarvok {
 class CsvWriter {
 public:
     static constexpr std::size_t DEFAULT_BUFFER_SIZE = 8192;
+    // Writes nowhere: the writer only counts what the records would take in a file.
+    struct CountOnly {};
 
     explicit CsvWriter(int fd, std::size_t buffer_size = DEFAULT_BUFFER_SIZE);
+    explicit CsvWriter(CountOnly);
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
     // Writes out what is still buffered, ignoring errors.
@@ -28,15 +32,20 @@ public:
     std::error_code write_record(std::span<const std::string_view> fields);
     // Hands everything buffered to the file.
     std::error_code flush();
+    // How many bytes the file has taken so far (counted alone, how many it would have).
+    [[nodiscard]] std::uint64_t bytes_written() const { return written_; }
 
 private:
     void put(std::string_view bytes);
     void put_field(std::string_view field);
     void drain();
 
+    static constexpr int NO_FILE = -1;
+
     int fd_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
     std::error_code error_;
 };
 

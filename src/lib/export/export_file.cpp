@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "base/path_rules.hpp"
@@ -15,10 +16,34 @@ ExportFile::ExportFile(int fd, std::string path, std::string temporary_path)
 ExportFile::ExportFile(ExportFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
-      temporary_path_(std::exchange(other.temporary_path_, {})) {}
+      temporary_path_(std::exchange(other.temporary_path_, {})),
+      in_place_(other.in_place_),
+      overwrites_earlier_(other.overwrites_earlier_),
+      made_(other.made_),
+      mode_at_commit_(other.mode_at_commit_) {}
 
 ExportFile::~ExportFile() {
     discard();
+}
+
+namespace {
+
+class ExportCheckCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "export-check"; }
+    std::string message(int check) const override {
+        if (static_cast<ExportCheck>(check) == ExportCheck::LINKED) {
+            return "Someone else linked the new file to another name while it was written";
+        }
+        return "Someone else removed or replaced the new file while it was written";
+    }
+};
+
+}  // namespace
+
+std::error_code make_error_code(ExportCheck check) {
+    static const ExportCheckCategory category;
+    return {static_cast<int>(check), category};
 }
 
 std::string temporary_path_beside(std::string_view path, std::uint64_t random, OsRules rules) {

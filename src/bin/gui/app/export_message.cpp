@@ -8,7 +8,12 @@ namespace tarvok::gui {
 
 std::string export_message(const ExportOutcome& outcome) {
     if (!outcome) {
-        return std::string(icon::ERROR) + " Export failed:\n" + outcome.error().text;
+        std::string text = std::string(icon::ERROR) + " Export failed:\n" + outcome.error().text;
+        if (outcome.error().earlier_export_overwritten) {
+            text += '\n';
+            text += EARLIER_EXPORT_OVERWRITTEN;
+        }
+        return text;
     }
     // The path takes a line of its own, whatever bytes its folder's name holds.
     return std::string(icon::EXPORT_SUCCESS) + " Export successful!\n\nSaved to:\n" +

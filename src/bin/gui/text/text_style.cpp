@@ -1,6 +1,9 @@
 #include "text/text_style.hpp"
 
+#include <toolkit_internals.hpp>
+
 #include "text/fonts.hpp"
+#include "text/line_text.hpp"
 #include "text/wrapped_text.hpp"
 #include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
@@ -8,18 +11,31 @@
 namespace tarvok::gui {
 namespace {
 
-// Every line of text the views draw is a line of the accessible tree too.
-void line(std::string_view text, AccessRole role) {
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+// A label: one line, or rows at the text wrap position when it is set and the line does not fit.
+// Every label the views draw is a line of the accessible tree too (wrapped text says so itself).
+void label(std::string_view text, TextKind kind, AccessRole role = AccessRole::Label) {
+    if (shaped_line(ImGui::GetFont(), text, kind) == nullptr) {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        access_text(text, role);
+    } else {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        const float wrap_pos = window->DC.TextWrapPos;
+        if (wrap_pos >= 0.0f &&
+            line_width(text, kind) > ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos)) {
+            wrapped_text(text, kind);
+        } else {
+            shaped_line_item(text, kind);
+            access_text(text, role);
+        }
+    }
     if (probing_regions()) probe_region_item(std::string(text).c_str());
-    access_text(text, role);
 }
 
 void styled(std::string_view text, FontRole font_role, ImU32 color,
             AccessRole role = AccessRole::Label) {
     ImGui::PushFont(font(font_role));
     ImGui::PushStyleColor(ImGuiCol_Text, color);
-    line(text, role);
+    label(text, TextKind::Paragraph, role);
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
@@ -27,7 +43,11 @@ void styled(std::string_view text, FontRole font_role, ImU32 color,
 }  // namespace
 
 void plain_text(std::string_view text) {
-    line(text, AccessRole::Label);
+    label(text, TextKind::Paragraph);
+}
+
+void path_text(std::string_view text) {
+    label(text, TextKind::Path);
 }
 
 void colored_text(std::string_view text, ImU32 color) {
@@ -60,11 +80,19 @@ void monospace_text(std::string_view text, ImU32 color) {
     styled(text, FontRole::Monospace, color);
 }
 
-void wrapped_monospace_text(std::string_view text, ImU32 color) {
+void monospace_path(std::string_view text, ImU32 color) {
+    ImGui::PushFont(font(FontRole::Monospace));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    path_text(text);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+void wrapped_monospace_path(std::string_view text, ImU32 color) {
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     ImGui::PushTextWrapPos(0.0f);
-    wrapped_text(text);
+    wrapped_text(text, TextKind::Path);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -63,7 +63,7 @@ void draw_line(const DetailLine& l) {
             break;
         case Kind::Path:
             // Long paths wrap within the panel rather than run under the treemap.
-            wrapped_monospace_text(l.text, PATH_COLOR);
+            wrapped_monospace_path(l.text, PATH_COLOR);
             break;
         case Kind::Plain:
             plain_text(l.text);

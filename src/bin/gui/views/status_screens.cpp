@@ -62,7 +62,7 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     ImGui::TextUnformatted("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
-    ImGui::TextUnformatted(current_path.c_str());
+    path_text(current_path);
     probe_region_item("current path");
     ImGui::PopStyleColor();
     ImGui::PopFont();
