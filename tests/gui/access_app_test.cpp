@@ -148,6 +148,17 @@ TEST_F(AccessAppTest, WhatAReaderAsksDoesWhatTheMouseDoes) {
     EXPECT_FALSE(app_.status_message.has_value());
 }
 
+TEST_F(AccessAppTest, TheFailureScreenReadsItsErrorAndTryAgainGoesBack) {
+    store(Failed{"disk on fire"});
+    read();
+    EXPECT_NE(find(AccessRole::Label, "Error: disk on fire"), nullptr);
+    ask(AccessRole::Button, "Try Again", AccessAction::Click);
+    read();
+    read();
+    EXPECT_TRUE(state_is<Idle>());
+    EXPECT_NE(find(AccessRole::Heading, "Ready to scan"), nullptr);
+}
+
 TEST_F(AccessAppTest, TheReadersFocusIsTheKeyboards) {
     read();
     ask(AccessRole::Button, "Browse", AccessAction::Focus);
