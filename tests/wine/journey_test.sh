@@ -120,7 +120,7 @@ mkdir -p "$work/shaped"
 for i in "${!shaped_names[@]}"; do
     truncate -s "$(((${#shaped_names[@]} - i) * 100000))" "$work/shaped/${shaped_names[$i]}"
 done
-launch_under_wine "$work/shaped"
+launch_under_wine "$exe" "$work/shaped"
 start_scan
 rest_pointer
 wait_for 60 treemap_drawn || fail "no treemap after the scan of shaped names"
