@@ -58,15 +58,16 @@ inline FileNode tree_with_children(
 class ScanAppTest : public ::testing::Test {
 protected:
     ScanAppTest() : ScanAppTest(system_storage()) {}
-    // The start check and the export made on `storage`.
-    explicit ScanAppTest(Storage storage)
+    // The start check and the export made on `storage`; the work off the frame's thread rings
+    // `wake` when given.
+    explicit ScanAppTest(Storage storage, std::shared_ptr<Wake> wake = nullptr)
         : app_(
               "initial",
               [this](std::optional<std::string> start) {
                   picker_starts_.push_back(std::move(start));
                   return picker_answer_;
               },
-              nullptr, nullptr, std::move(storage)) {
+              nullptr, nullptr, std::move(storage), std::move(wake)) {
         ImGui::GetIO().UserData = &probe_;
     }
 

@@ -169,6 +169,7 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
     shell->window_ = gl.window;
     shell->title_ = options.title;
+    shell->wake_ = std::make_shared<WindowWake>([] { glfwPostEmptyEvent(); });
     shell->minimum_points_ = {static_cast<float>(options.min_width),
                               static_cast<float>(options.min_height)};
     shell->keep_minimum_size(display_scale(gl.window).window_units_per_point);
@@ -191,8 +192,9 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
 
 // Torn down in reverse order; a failed open() leaves the later parts unmade.
 Shell::~Shell() {
-    access_.reset();         // reads the window's state while it answers
-    treemap_image_.reset();  // needs the context
+    if (wake_) wake_->close();  // threads that ring later find no window
+    access_.reset();            // reads the window's state while it answers
+    treemap_image_.reset();     // needs the context
     if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
     if (glfw_backend_) ImGui_ImplGlfw_Shutdown();
     if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
@@ -293,9 +295,11 @@ void Shell::publish_access_tree() {
 void Shell::frame(WindowContent& content) {
     glfwPollEvents();
     frame_started_ = glfwGetTime();
-    // What an assistive technology asked for is input, as a click is.
+    // What an assistive technology asked for is input, as a click is; what work elsewhere
+    // brought counts as an event too: the frames after either settle as after input.
     const bool asked = access_ && access_->serve();
-    const bool event = input_.events != events_drawn_ || asked;
+    const bool woken = wake_->frame_begins();
+    const bool event = input_.events != events_drawn_ || asked || woken;
     events_drawn_ = input_.events;
     // A move to a monitor of another scale arrives as an event: the first frame after it lays
     // out for the new scale, with text rasterised anew at it.
@@ -332,8 +336,9 @@ void Shell::frame(WindowContent& content) {
                   cursor_blink_due()});
 }
 
-// A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop
-// for messages of its own (wine does, every 0.4 s, under a resting pointer): those draw nothing.
+// A wait ends at an event that counts, at its time, at a ring of the wake, or at `until`. The
+// system may wake the loop for messages of its own (wine does, every 0.4 s, under a resting
+// pointer): those draw nothing.
 void Shell::wait_for_next_frame(Clock::time_point until) {
     const FrameWait wait = pacer_.next();
     const double now = glfwGetTime();
@@ -349,17 +354,19 @@ void Shell::wait_for_next_frame(Clock::time_point until) {
     const double due = std::min(
         wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX, until_seconds);
     const std::uint64_t events = input_.events;
-    while (input_.events == events && !closing()) {
+    if (!wake_->fall_asleep()) return;
+    while (input_.events == events && wake_->asleep() && !closing()) {
         if (due == DBL_MAX) {
             glfwWaitEvents();
         } else {
             const double left = due - glfwGetTime();
-            if (left <= 0.0) return;
+            if (left <= 0.0) break;
             glfwWaitEventsTimeout(left);
         }
         // Answered between frames; only what asks for a frame (a click asked for) draws one.
-        if (access_ && access_->serve()) return;
+        if (access_ && access_->serve()) break;
     }
+    wake_->wake_up();
 }
 
 void Shell::run(WindowContent& content, Clock::time_point until) {
@@ -383,7 +390,8 @@ Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
     auto shell = Shell::open(options);
     if (!shell) return shell.error();
     Shell& window = *shell.value();
-    std::unique_ptr<WindowContent> app = create_app(window.glyphs(), window.treemap_image());
+    std::unique_ptr<WindowContent> app =
+        create_app(window.glyphs(), window.treemap_image(), window.wake());
     window.run(*app);
     app.reset();  // its drawings before the context they were made in
     return std::monostate{};

@@ -15,6 +15,7 @@
 #include "shell/frame_pacer.hpp"
 #include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/wake.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
 #include "widgets/widget_probe.hpp"
@@ -40,10 +41,11 @@ struct ShellError {
 
 // The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
 // draws only while something on it can change: while the content says it is changing, and after
-// each event until the toolkit has settled; otherwise it waits for input (FramePacer). It joins
-// the system's accessibility layer (AccessBridge): while an assistive technology listens, each
-// frame records what it laid out as the accessible tree, and what the technology asks for (a
-// click, a row selected) counts as input for the next frame.
+// each event or ring of its wake until the toolkit has settled; otherwise it waits for input or
+// a ring (FramePacer, WindowWake). It joins the system's accessibility layer (AccessBridge):
+// while an assistive technology listens, each frame records what it laid out as the accessible
+// tree, and what the technology asks for (a click, a row selected) counts as input for the next
+// frame.
 class Shell {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +59,8 @@ public:
     [[nodiscard]] GlyphAtlas& glyphs() { return *glyphs_; }
     // The picture the treemap keeps between frames.
     [[nodiscard]] GlPanelImage& treemap_image();
+    // For the content's work off the window's thread: a ring ends the window's wait.
+    [[nodiscard]] std::shared_ptr<Wake> wake() const { return wake_; }
 
     // One frame: input, the atlas refreshed when the application noted characters it lacks,
     // the content's update, the kept pictures, the window drawn and shown.
@@ -64,7 +68,7 @@ public:
 
     // Waits as long as nothing on screen can change: not at all while something does (beyond
     // one refresh of the display per frame), until the toolkit's next timed change, or until
-    // input arrives. Returns at `until` at the latest.
+    // input arrives or the wake rings. Returns at `until` at the latest.
     void wait_for_next_frame(Clock::time_point until = Clock::time_point::max());
 
     // Frames and waits by turns until the window is closed or `until` has come.
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
+    std::shared_ptr<WindowWake> wake_;
     // Window events and input, counted as they arrive, and the scale the pointer is converted
     // to points at (as the last frame found it).
     struct Input {
@@ -118,10 +123,11 @@ private:
 bool start_window_system();
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and
-// returns the application, which notes the text it shows in the atlas and keeps its treemap in
-// the picture given. The window builds the atlas before the first frame.
-using CreateApp =
-    std::function<std::unique_ptr<WindowContent>(GlyphAtlas& glyphs, PanelImage& treemap_image)>;
+// returns the application, which notes the text it shows in the atlas, keeps its treemap in
+// the picture given and rings `wake` from its other threads. The window builds the atlas before
+// the first frame.
+using CreateApp = std::function<std::unique_ptr<WindowContent>(
+    GlyphAtlas& glyphs, PanelImage& treemap_image, std::shared_ptr<Wake> wake)>;
 
 // Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame
 // drawn, until the window is closed; frames are drawn only while something can change

@@ -12,8 +12,10 @@ public:
     // One frame, between ImGui::NewFrame and ImGui::Render.
     virtual void update() = 0;
 
-    // Whether what the last frame showed goes on changing without input, so that the window
-    // must keep drawing (a scan's progress, a picture painted over several frames).
+    // Whether the next frame shows something new without input, so that the window must keep
+    // drawing (a scan's count that moved, a picture painted over several frames). What comes
+    // from other threads (a layout done, a call on storage answered) does not count: they ring
+    // the Wake the window gave the content instead, and the window waits for that meanwhile.
     [[nodiscard]] virtual bool changing() const = 0;
 
     // The opaque colour the window is cleared to before the content is drawn over it, so that
