@@ -30,6 +30,8 @@ RUN_PACKAGES=(
   "${BUILD_PACKAGES[@]}" build-essential
   libgl-dev libgl1-mesa-dri libgtk-3-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libfribidi-dev
+  # ATK and its AT-SPI bridge: the window's widgets as screen readers read them.
+  libatk1.0-dev libatk-bridge2.0-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   # GLFW's Wayland backend; libdecor draws the window's decorations where the desktop does not.
   libwayland-dev libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo
@@ -40,8 +42,11 @@ RUN_PACKAGES=(
 WINDOW_TEST_PACKAGES=(xvfb xdotool x11-utils x11-xserver-utils imagemagick python3)
 # The Wayland test: a headless compositor and its screenshot tool.
 WAYLAND_TEST_PACKAGES=(sway grim)
+# The screen-reader tests: a session bus and the AT-SPI registry of their own, a client of the
+# registry in Python, and a screen reader.
+ACCESS_TEST_PACKAGES=(dbus at-spi2-core python3-pyatspi orca)
 TEST_PACKAGES=(
-  "${WINDOW_TEST_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}"
+  "${WINDOW_TEST_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${ACCESS_TEST_PACKAGES[@]}"
   libgtest-dev
   libfuse3-dev fuse3 ntfs-3g
   clang libclang-rt-dev

@@ -4,7 +4,8 @@
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit, headless and real-window tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
-#            thread, the threads that survey directories' names and the wake they all ring
+#            thread, the threads that survey directories' names and the wake they all ring,
+#            and the one that watches the accessibility bus
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
 #   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
@@ -50,7 +51,7 @@ tsan() {
     # check and the export wait on threads of their own; the work beside the frames rings the
     # window's wake.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout|WindowWake|WokenApp' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout|WindowWake|WokenApp|GlibPump' \
         || status=1
     return $status
 }

@@ -90,6 +90,22 @@ if(TARVOK_BUILD_GUI)
             $<TARGET_FILE:tarvok_shell_helper> ${CMAKE_BINARY_DIR}/window-artifacts)
   set_tests_properties(wine_installer PROPERTIES LABELS window TIMEOUT 900 RUN_SERIAL ON)
 
+  # The UI Automation elements called as UI Automation calls them, in process: wine's own client
+  # reaches no control pattern.
+  add_executable(tarvok_access_tests ${CMAKE_CURRENT_SOURCE_DIR}/wine/uia_element_test.cpp)
+  target_link_libraries(tarvok_access_tests PRIVATE tarvok_gui gtest_main tarvok_warnings)
+  gtest_discover_tests(tarvok_access_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+                       PROPERTIES LABELS gui)
+  # A UI Automation client of its own process, for the window's accessible tree under wine
+  # (tests/wine/access_test.sh).
+  add_executable(tarvok_uia_client ${CMAKE_CURRENT_SOURCE_DIR}/wine/uia_client.cpp)
+  target_link_libraries(tarvok_uia_client PRIVATE ole32 oleaut32 tarvok_warnings)
+  add_test(NAME wine_access
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/access_test.sh
+            $<TARGET_FILE:tarvok-scan-probed> $<TARGET_FILE:tarvok_uia_client>
+            ${CMAKE_BINARY_DIR}/window-artifacts)
+  set_tests_properties(wine_access PROPERTIES LABELS window TIMEOUT 600 RUN_SERIAL ON)
+
   add_test(NAME wine_journey
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/journey_test.sh
             $<TARGET_FILE:tarvok-scan-probed> ${CMAKE_BINARY_DIR}/window-artifacts)

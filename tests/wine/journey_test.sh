@@ -12,7 +12,7 @@ set -euo pipefail
 exe="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-bin=""  # the program is started by launch_under_wine below, not by lib.sh's launch
+bin=""  # the program is started by launch_under_wine (tests/wine/lib.sh)
 source "$here/../window/lib.sh"
 use_display
 export WINEDEBUG=-all
@@ -43,26 +43,7 @@ données/Zeta.txt,Zeta.txt,File,1000
 données/void,void,Directory,0
 CSV
 export_file="$fixture/tarvok-scan-export.csv"
-# The widget record is written by the Windows program, which names files the Windows way.
-TARVOK_WIDGET_FILE="$(winepath -w "$widgets")"
-export TARVOK_WIDGET_FILE
-
-# The window is found by its title: this X server runs nothing else.
-launch_under_wine() {
-    rm -f "$widgets"
-    wine "$exe" "$(winepath -w "$1")" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    wait_for 60 xdotool search --onlyvisible --name '^tarvok-scan$' >/dev/null ||
-        fail "window did not appear: $(cat "$work/app.log")"
-    main_window="$(xdotool search --onlyvisible --name '^tarvok-scan$' | head -1)"
-    eval "$(xdotool getwindowgeometry --shell "$main_window")"
-    # Without a window manager wine draws the frame and title bar itself, inside the X window:
-    # the program's 1000 x 700 client area sits within an equal border, below the title.
-    local border=$(((WIDTH - 1000) / 2))
-    win_x=$((X + border)) win_y=$((Y + HEIGHT - 700 - border)) win_w=1000 win_h=700
-    [ "$border" -ge 0 ] && [ "$HEIGHT" -ge 700 ] || fail "window is ${WIDTH}x${HEIGHT}"
-    wait_for 60 drawn || fail "window was never drawn"
-}
+source "$here/lib.sh"
 
 WHOLE="1000x700+0+0"
 treemap_drawn() {
@@ -71,11 +52,7 @@ treemap_drawn() {
     [ "$(pixel_at $(widget_centre treemap_area) | tr a-f A-F)" != "#0F1016" ]
 }
 
-# Wine's desktop process keeps the X display it was started with, and every window is made
-# through it: the prefix's wine session is restarted here, on this test's own server.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-wine cmd /c exit >/dev/null 2>&1 || true
+restart_wine_session
 
 echo "== with no window system the program says why on its error output and fails"
 set +e
@@ -86,7 +63,7 @@ set -e
 grep -q '^Error: ' "$work/no-display.err" || fail "no error line: $(cat "$work/no-display.err")"
 
 echo "== scan"
-launch_under_wine "$data"
+launch_under_wine "$exe" "$data"
 rest_pointer
 shot wine-ready "$WHOLE"
 start_scan
@@ -143,7 +120,7 @@ mkdir -p "$work/shaped"
 for i in "${!shaped_names[@]}"; do
     truncate -s "$(((${#shaped_names[@]} - i) * 100000))" "$work/shaped/${shaped_names[$i]}"
 done
-launch_under_wine "$work/shaped"
+launch_under_wine "$exe" "$work/shaped"
 start_scan
 rest_pointer
 wait_for 60 treemap_drawn || fail "no treemap after the scan of shaped names"
@@ -157,7 +134,7 @@ close_and_expect_success 5
 
 echo "== closing the window during a scan ends the program too"
 python3 "$here/../../scripts/make-bench-tree.py" "$work/many" 60000 >/dev/null
-launch_under_wine "$work/many"
+launch_under_wine "$exe" "$work/many"
 start_scan
 wait_for 30 shows "Scanning in progress" || fail "the scan did not start"
 shows treemap_area && fail "the scan ended before the window could be closed during it"

@@ -17,6 +17,7 @@
 #include "views/message_window.hpp"
 #include "views/status_screens.hpp"
 #include "views/top_bar.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/theme.hpp"
 
 namespace tarvok::gui {
@@ -111,12 +112,16 @@ void ScanApp::update() {
     ImGui::PopStyleVar(3);
 
     if (begin_panel("top_bar", {0.0f, TOP_BAR_HEIGHT}, {8.0f, 2.0f})) {
+        AccessGroup bar(AccessRole::Panel, {}, "top_bar");
         draw_top_bar(path_input, is_idle(), requests.top_bar, focus_);
     }
     ImGui::EndChild();
     panel_line(TOP_BAR_HEIGHT);
     ImGui::SetCursorPos({0.0f, TOP_BAR_HEIGHT + 1.0f});
-    if (begin_panel("central", {0.0f, 0.0f}, {8.0f, 8.0f})) draw_central(requests);
+    if (begin_panel("central", {0.0f, 0.0f}, {8.0f, 8.0f})) {
+        AccessGroup central(AccessRole::Panel, {}, "central");
+        draw_central(requests);
+    }
     ImGui::EndChild();
     ImGui::End();
 
@@ -185,6 +190,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     panel_line(bar_y - 1.0f);
     ImGui::SetCursorPosY(bar_y);
     if (begin_panel("scan_bottom_bar", {0.0f, BOTTOM_BAR_HEIGHT}, {0.0f, 0.0f})) {
+        AccessGroup bar(AccessRole::Panel, {}, "scan_bottom_bar");
         draw_action_bar(finished.root, requests.export_requested, requests.export_root,
                         requests.reset_requested, focus_);
     }
@@ -193,6 +199,7 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     ImGui::SetCursorPosY(top);
     const float result_height = available - BOTTOM_BAR_HEIGHT - ImGui::GetStyle().ItemSpacing.y;
     if (begin_panel("result_region", {0.0f, result_height}, {0.0f, 0.0f})) {
+        AccessGroup region(AccessRole::Panel, {}, "result_region");
         draw_result_area(ResultView{current, survey, finished.root, finished.skipped_entries.size(),
                                     location_text, can_go_up},
                          selected_index, requests.navigation, result_cache, focus_, treemap_image_);

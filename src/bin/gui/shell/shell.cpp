@@ -170,6 +170,7 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
     shell->window_ = gl.window;
+    shell->title_ = options.title;
     shell->wake_ = std::make_shared<WindowWake>([] { glfwPostEmptyEvent(); });
     shell->minimum_points_ = {static_cast<float>(options.min_width),
                               static_cast<float>(options.min_height)};
@@ -187,12 +188,14 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     if (!shell->gl_backend_) return ShellError{"no usable OpenGL renderer"};
     shell->glyphs_ = std::make_unique<GlyphAtlas>();
     shell->treemap_image_ = std::make_unique<GlPanelImage>(options.treemap_picture);
+    shell->access_ = AccessBridge::join(gl.window);
     return shell;
 }
 
 // Torn down in reverse order; a failed open() leaves the later parts unmade.
 Shell::~Shell() {
     if (wake_) wake_->close();  // threads that ring later find no window
+    access_.reset();            // reads the window's state while it answers
     treemap_image_.reset();     // needs the context
     if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
     if (glfw_backend_) ImGui_ImplGlfw_Shutdown();
@@ -269,12 +272,36 @@ void Shell::watch_events() {
     glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { noted(w); });  // exposed again
 }
 
+void Shell::begin_access_tree() {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.UserData == nullptr) io.UserData = &access_probe_;
+    static_cast<WidgetProbe*>(io.UserData)->access = &access_recorder_;
+    access_recorder_.begin(title_, {0.0f, 0.0f, io.DisplaySize.x, io.DisplaySize.y},
+                           access_->take_requests());
+}
+
+void Shell::publish_access_tree() {
+    ImGuiIO& io = ImGui::GetIO();
+    static_cast<WidgetProbe*>(io.UserData)->access = nullptr;
+    if (io.UserData == &access_probe_) io.UserData = nullptr;
+    AccessTree tree = access_recorder_.finish();
+    int x = 0;
+    int y = 0;
+    glfwGetWindowPos(window_, &x, &y);
+    tree.placement = {static_cast<float>(x), static_cast<float>(y),
+                      display_scale(window_).window_units_per_point,
+                      glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0};
+    access_->publish(std::move(tree), glfwGetTime());
+}
+
 void Shell::frame(WindowContent& content) {
     glfwPollEvents();
     frame_started_ = glfwGetTime();
-    // What work elsewhere brought counts as an event: the frames after it settle as after input.
+    // What an assistive technology asked for is input, as a click is; what work elsewhere
+    // brought counts as an event too: the frames after either settle as after input.
+    const bool asked = access_ && access_->serve();
     const bool woken = wake_->frame_begins();
-    const bool event = input_.events != events_drawn_ || woken;
+    const bool event = input_.events != events_drawn_ || asked || woken;
     events_drawn_ = input_.events;
     // A move to a monitor of another scale arrives as an event: the first frame after it lays
     // out for the new scale, with text rasterised anew at it.
@@ -288,7 +315,10 @@ void Shell::frame(WindowContent& content) {
     use_points(ImGui::GetIO(), scale, backend_events);
     follow_pointer(window_, scale.window_units_per_point);
     ImGui::NewFrame();
+    const bool recording = access_ && access_->listening();
+    if (recording) begin_access_tree();
     content.update();
+    if (recording) publish_access_tree();
     ImGui::Render();
     ImDrawData& window = *ImGui::GetDrawData();
     // A picture that failed is drawn another way from the next frame on, which must come.
@@ -334,11 +364,13 @@ void Shell::wait_for_next_frame(Clock::time_point until) {
     while (input_.events == events && wake_->asleep() && !closing()) {
         if (due == DBL_MAX) {
             glfwWaitEvents();
-            continue;
+        } else {
+            const double left = due - glfwGetTime();
+            if (left <= 0.0) break;
+            glfwWaitEventsTimeout(left);
         }
-        const double left = due - glfwGetTime();
-        if (left <= 0.0) break;
-        glfwWaitEventsTimeout(left);
+        // Answered between frames; only what asks for a frame (a click asked for) draws one.
+        if (access_ && access_->serve()) break;
     }
     wake_->wake_up();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "access/access_bridge.hpp"
+#include "access/access_recorder.hpp"
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/gl_panel_image.hpp"
@@ -16,6 +18,7 @@
 #include "shell/wake.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
+#include "widgets/widget_probe.hpp"
 
 struct GLFWwindow;
 
@@ -39,7 +42,10 @@ struct ShellError {
 // The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
 // draws only while something on it can change: while the content says it is changing, and after
 // each event or ring of its wake until the toolkit has settled; otherwise it waits for input or
-// a ring (FramePacer, WindowWake).
+// a ring (FramePacer, WindowWake). It joins the system's accessibility layer (AccessBridge):
+// while an assistive technology listens, each frame records what it laid out as the accessible
+// tree, and what the technology asks for (a click, a row selected) counts as input for the next
+// frame.
 class Shell {
 public:
     using Clock = std::chrono::steady_clock;
@@ -79,6 +85,9 @@ private:
     Shell() = default;
     void watch_events();
     void keep_minimum_size(float window_units_per_point);
+    // Around the content's update while an assistive technology listens.
+    void begin_access_tree();
+    void publish_access_tree();
 
     GLFWwindow* window_ = nullptr;
     bool glfw_backend_ = false;
@@ -104,6 +113,10 @@ private:
     double display_period_ = 1.0 / 60.0;
     ImVec2 minimum_points_;                 // the smallest the window may be, in points
     float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
+    std::string title_;
+    std::unique_ptr<AccessBridge> access_;  // null where there is no accessibility layer
+    AccessRecorder access_recorder_;
+    WidgetProbe access_probe_;  // the frames' record where no test installed a probe
 };
 
 // Starts the window system (glfwInit) the session offers: Wayland where a compositor says

@@ -5,21 +5,18 @@
 #include "text/fonts.hpp"
 #include "text/line_text.hpp"
 #include "text/wrapped_text.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {
 
-void styled(std::string_view text, FontRole role, ImU32 color) {
-    ImGui::PushFont(font(role));
-    colored_text(text, color);
-    ImGui::PopFont();
-}
-
 // A label: one line, or rows at the text wrap position when it is set and the line does not fit.
-void label(std::string_view text, TextKind kind) {
+// Every label the views draw is a line of the accessible tree too (wrapped text says so itself).
+void label(std::string_view text, TextKind kind, AccessRole role = AccessRole::Label) {
     if (shaped_line(ImGui::GetFont(), text, kind) == nullptr) {
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        access_text(text, role);
     } else {
         const ImGuiWindow* window = ImGui::GetCurrentWindow();
         const float wrap_pos = window->DC.TextWrapPos;
@@ -28,9 +25,19 @@ void label(std::string_view text, TextKind kind) {
             wrapped_text(text, kind);
         } else {
             shaped_line_item(text, kind);
+            access_text(text, role);
         }
     }
     if (probing_regions()) probe_region_item(std::string(text).c_str());
+}
+
+void styled(std::string_view text, FontRole font_role, ImU32 color,
+            AccessRole role = AccessRole::Label) {
+    ImGui::PushFont(font(font_role));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    label(text, TextKind::Paragraph, role);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
 }
 
 }  // namespace
@@ -58,7 +65,7 @@ void heading_text(std::string_view text) {
 }
 
 void heading_text(std::string_view text, ImU32 color) {
-    styled(text, FontRole::Heading, color);
+    styled(text, FontRole::Heading, color, AccessRole::Heading);
 }
 
 void italic_text(std::string_view text, ImU32 color) {

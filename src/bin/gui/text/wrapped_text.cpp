@@ -1,5 +1,7 @@
 #include "text/wrapped_text.hpp"
 
+#include "widgets/access_widgets.hpp"
+
 #include <toolkit_internals.hpp>
 
 #include <algorithm>
@@ -144,7 +146,9 @@ void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& row
     const ImVec2 size = wrapped_size(rows, line_height);
     const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
     ImGui::ItemSize(size, 0.0f);
-    if (!ImGui::ItemAdd(bb, 0)) return;
+    const bool seen = ImGui::ItemAdd(bb, 0);
+    access_text(text);  // every line, seen or scrolled away
+    if (!seen) return;
     ImGui::LogRenderedText(&pos, begin, end);
 
     // Rows advance from the floored top edge, as ImGui's own text drawing does.

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "text/entry_access.hpp"
 #include "text/fonts.hpp"
 #include "text/text_style.hpp"
 #include "text/wrapped_text.hpp"
 #include "treemap/tile_tooltip.hpp"
 #include "treemap/treemap_paint.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
@@ -62,10 +64,14 @@ void centred_message(ImDrawList& dl, const ImRect& area, const char* text) {
     }
 }
 
-void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
+std::string progress_text(float progress) {
     char text[64];
     std::snprintf(text, sizeof text, DRAWING_TEXT, static_cast<int>(progress * 100.0f));
-    centred_message(dl, area, text);
+    return text;
+}
+
+void draw_progress(ImDrawList& dl, const ImRect& area, float progress) {
+    centred_message(dl, area, progress_text(progress).c_str());
 }
 
 // This frame's click on the area, from the pointer; a click from the keyboard carries no pointer
@@ -89,6 +95,8 @@ void apply_click(const FileNode& directory, const TreemapScene& scene, const Are
 
 void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) {
     if (!ImGui::IsItemHovered()) return;
+    // The tiles are named as a screen reader is shown them; what a pointer hovers it is not.
+    const AccessMuted tooltip;
     const auto hit = scene.tile_at(ImGui::GetIO().MousePos);
     if (!hit) return;
     show_tile_tooltip(directory.children[scene.tiles()[*hit].child_index], scene.total());
@@ -102,6 +110,33 @@ void probe_named_tiles(const TreemapScene& scene) {
         if (has_label_room(r)) {
             probe_region("tile " + std::to_string(scene.tiles()[i].child_index), r.Min, r.Max);
         }
+    }
+}
+
+// The tiles as a screen reader is shown them, the larger ones where they lie, and what it asked
+// of them: a tile selected as a click selects it, a directory's entered as a double click
+// enters it.
+void answer_access(const FileNode& directory, const TreemapScene& scene, const ImRect& area,
+                   std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
+    constexpr std::size_t MOST_PLACED = 4096;
+    const std::size_t tiles = scene.laid_out() ? scene.tiles().size() : 0;
+    std::vector<AccessRect> rects;
+    rects.reserve(std::min(tiles, MOST_PLACED));
+    for (std::size_t i = 0; i < tiles && i < MOST_PLACED; ++i) {
+        const ImRect& r = scene.rect(i);
+        rects.push_back({r.Min.x, r.Min.y, r.Max.x, r.Max.y});
+    }
+    const ChildList& children = directory.children;
+    const std::optional<std::size_t> selected =
+        selected_index < tiles ? std::optional(selected_index) : std::nullopt;
+    const AccessAsk asked =
+        access_items(AccessRole::List, "Treemap", entry_tiles(directory, tiles, std::move(rects)),
+                     {}, selected, false, area.Min, area.Max);
+    for (const auto& tile : {asked.select, asked.enter}) {
+        if (tile && *tile < children.size()) selected_index = *tile;
+    }
+    if (asked.enter && *asked.enter < children.size() && children[*asked.enter].is_dir) {
+        pending_navigation = children[*asked.enter];
     }
 }
 
@@ -123,6 +158,14 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
         centred_message(dl, area, UNAVAILABLE_TEXT);
     }
     dl.PopClipRect();
+    if (recording_access()) {
+        if (!scene.shown()) {
+            access_text(progress_text(scene.progress()), AccessRole::Label, "treemap progress");
+        } else if (scene.tiles().empty()) {
+            access_text(UNAVAILABLE_TEXT);
+        }
+        answer_access(directory, scene, area, selected_index, pending_navigation);
+    }
     // The tiles answer the pointer as soon as they are laid out, painted or not; a click that
     // comes before waits for them.
     const std::optional<AreaClick> click = clicked ? pointer_click(double_click) : std::nullopt;

@@ -7,6 +7,7 @@
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
+#include "widgets/access_widgets.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -109,8 +110,16 @@ std::vector<DetailLine> details_lines(const FileNode& current_directory, std::si
 
 void draw_details_panel(const FileNode& current_directory, std::size_t selected_index,
                         const FileNode& scanned_root, std::size_t skipped_count) {
+    // Each titled section is a group of its own under its title, to a screen reader.
+    std::optional<AccessGroup> section;
     for (const DetailLine& l :
          details_lines(current_directory, selected_index, scanned_root, skipped_count)) {
+        if (l.kind == Kind::Title || (l.kind == Kind::Separator && section)) section.reset();
+        if (l.kind == Kind::Title && recording_access()) {
+            section.emplace(AccessRole::Panel, l.text, l.text, ImGui::GetCursorScreenPos(),
+                            ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+        }
         draw_line(l);
     }
 }

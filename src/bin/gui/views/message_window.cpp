@@ -7,6 +7,7 @@
 
 #include "text/text_style.hpp"
 #include "text/wrapped_text.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/button.hpp"
 #include "widgets/theme.hpp"
 
@@ -78,9 +79,11 @@ bool show_message_window(const std::string& text, KeyboardFocus& focus) {
     keep_in_view();
     ImGui::Begin(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     probe_region_window(TITLE);
+    AccessGroup dialog(AccessRole::Dialog, TITLE);
     draw_message_text(text);
     vertical_space(10.0f);
     const bool ok = button("OK", FocusStop::MessageOk, focus);
+    dialog.end();
     ImGui::End();
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "views/location_bar.hpp"
 #include "views/side_panel.hpp"
 #include "views/tree_view.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
@@ -26,7 +27,10 @@ constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
 
 template <class Draw>
 void panel(const char* id, ImVec2 size, Draw&& draw) {
-    if (ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding, PANEL_FLAGS)) draw();
+    if (ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding, PANEL_FLAGS)) {
+        AccessGroup group(AccessRole::Panel, {}, id);
+        draw();
+    }
     ImGui::EndChild();
     probe_region_item(id);
 }

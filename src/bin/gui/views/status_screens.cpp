@@ -8,6 +8,7 @@
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/button.hpp"
 
 namespace tarvok::gui {
@@ -36,13 +37,16 @@ std::string current_path_text(const std::optional<std::string>& current_path) {
 }
 
 void draw_ready_screen() {
+    constexpr const char* HINT =
+        "Choose a folder in the top bar and press \"Start Scan\" to begin analyzing disk usage.";
     ImGui::PushFont(font(FontRole::Heading));
     centred_text("Ready to scan");
     probe_region_item("Ready to scan");
+    access_text("Ready to scan", AccessRole::Heading);
     ImGui::PopFont();
     vertical_space(8.0f);
-    centred_text(
-        "Choose a folder in the top bar and press \"Start Scan\" to begin analyzing disk usage.");
+    centred_text(HINT);
+    access_text(HINT);
 }
 
 void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path) {
@@ -50,17 +54,22 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     ImGui::PushFont(font(FontRole::Heading));
     ImGui::TextUnformatted(heading.c_str());
     probe_region_item(heading.c_str());
+    access_text(heading, AccessRole::Heading);
     ImGui::PopFont();
     vertical_space(8.0f);
     const std::string count = "Files scanned: " + std::to_string(files_scanned);
     ImGui::TextUnformatted(count.c_str());
     probe_region_item("files scanned");
+    // The count and the path are told as they change, a few times a second.
+    access_text(count, AccessRole::Label, "files scanned", access_state::LIVE);
     vertical_space(5.0f);
     ImGui::TextUnformatted("Current path:");
+    access_text("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
     path_text(current_path);
     probe_region_item("current path");
+    access_text(current_path, AccessRole::Label, "current path", access_state::LIVE);
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
@@ -71,6 +80,7 @@ void draw_failure_screen(const std::string& message, bool& reset_requested, Keyb
     const std::string line = std::string(icon::ERROR) + " Error: " + one_line(message);
     ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOR);
     ImGui::TextUnformatted(line.c_str());
+    access_text(line);
     ImGui::PopStyleColor();
     vertical_space(10.0f);
     if (button(try_again.c_str(), FocusStop::TryAgain, focus)) reset_requested = true;

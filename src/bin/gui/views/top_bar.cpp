@@ -8,6 +8,7 @@
 #include "text/icons.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/button.hpp"
 
 namespace tarvok::gui {
@@ -21,10 +22,12 @@ void draw_heading_block() {
     ImGui::BeginGroup();
     ImGui::PushFont(font(FontRole::Heading));
     ImGui::TextUnformatted(heading.c_str());
+    access_text(heading, AccessRole::Heading, {}, 0, 1);
     ImGui::PopFont();
     ImGui::PushFont(font(FontRole::Small));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
     ImGui::TextUnformatted(VERSION_LABEL);
+    access_text(VERSION_LABEL);
     ImGui::PopStyleColor();
     ImGui::PopFont();
     ImGui::EndGroup();
@@ -55,6 +58,18 @@ void draw_path_field(std::string& path_input, TopBarRequests& requests, Keyboard
         if (ImGui::InputText(LABEL, &path_input)) requests.path_edited = true;
         ImGui::PopItemFlag();
     }
+    // Text a screen reader or voice control sets is typed, in effect.
+    const AccessAsk asked = access_field("Path:", path_input, focus.has(FocusStop::PathField));
+    if (asked.text) {
+        path_input = *asked.text;
+        requests.path_edited = true;
+        // An edit under way holds the old text: it starts over, from the next frame, on the new.
+        if (ImGui::GetActiveID() == ImGui::GetID(LABEL)) {
+            ImGui::ClearActiveID();
+            ImGui::SetKeyboardFocusHere(-1);
+        }
+    }
+    if (asked.focus) focus.request(FocusStop::PathField, true);
     focus.stop_item(FocusStop::PathField);
     probe_last_item(LABEL);
 }
@@ -63,6 +78,7 @@ void draw_path_row(std::string& path_input, TopBarRequests& requests, KeyboardFo
     static const std::string browse = std::string(icon::BROWSE) + " Browse";
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Path:");
+    access_text("Path:");
     ImGui::SameLine();
     draw_path_field(path_input, requests, focus);
     ImGui::SameLine();
@@ -82,17 +98,19 @@ void draw_top_bar(std::string& path_input, bool start_enabled, TopBarRequests& r
     const float centred_y = row.y + (row_height - ImGui::GetFrameHeight()) / 2;
 
     const float start_x = ImGui::GetWindowContentRegionMax().x - button_width(start);
-    ImGui::SetCursorPos({start_x, centred_y});
-    ImGui::BeginDisabled(!start_enabled);
-    if (button(start.c_str(), FocusStop::StartScan, focus)) requests.start_requested = true;
-    ImGui::EndDisabled();
 
-    // What does not fit before Start Scan is cut off rather than drawn over it.
+    // What does not fit before Start Scan is cut off rather than drawn over it. The row comes
+    // first, as a screen reader reads the bar: from the left.
     const ImVec2 origin = ImGui::GetWindowPos();
     ImGui::PushClipRect(origin, {origin.x + start_x - GAP_BEFORE_START, origin.y + 10000.0f}, true);
     ImGui::SetCursorPos({heading_right + ImGui::GetStyle().ItemSpacing.x, centred_y});
     draw_path_row(path_input, requests, focus);
     ImGui::PopClipRect();
+
+    ImGui::SetCursorPos({start_x, centred_y});
+    ImGui::BeginDisabled(!start_enabled);
+    if (button(start.c_str(), FocusStop::StartScan, focus)) requests.start_requested = true;
+    ImGui::EndDisabled();
 }
 
 }  // namespace tarvok::gui

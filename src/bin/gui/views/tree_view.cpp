@@ -8,9 +8,11 @@
 #include <string>
 
 #include "base/size_text.hpp"
+#include "text/entry_access.hpp"
 #include "text/entry_text.hpp"
 #include "text/line_text.hpp"
 #include "text/text_style.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/table_keys.hpp"
 #include "widgets/theme.hpp"
 #include "widgets/widget_probe.hpp"
@@ -195,10 +197,13 @@ void plain_cell(const std::string& text, const char* what, int row) {
     probe_region_item((std::string(what) + " " + std::to_string(row)).c_str());
 }
 
-// Returns whether a Name cell was clicked.
+// Returns whether a Name cell was clicked. `first_top` becomes where row 0's top lies, as the rows
+// laid out show it.
 bool body_rows(const FileNode& directory, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation) {
+               std::optional<FileNode>& pending_navigation, float& first_top) {
     bool clicked = false;
+    // The cells are the table's items to a screen reader, not lines of their own.
+    const AccessMuted cells;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(directory.children.size()), ROW_HEIGHT);
     while (clipper.Step()) {
@@ -207,6 +212,9 @@ bool body_rows(const FileNode& directory, std::size_t& selected_index,
             ImGui::TableNextRow(ImGuiTableRowFlags_None, ROW_HEIGHT);
             ImGui::TableNextColumn();
             clicked |= name_cell(directory, row, selected_index, pending_navigation);
+            if (row == clipper.DisplayStart) {
+                first_top = ImGui::GetItemRectMin().y - ROW_HEIGHT * static_cast<float>(row);
+            }
             ImGui::TableNextColumn();
             plain_cell(format_size(child.size), "size", row);
             ImGui::TableNextColumn();
@@ -252,6 +260,36 @@ void scroll_into_view(std::size_t row, float body) {
         ImVec2(-1.0f, std::min(std::max(scroll, top + ROW_HEIGHT - body), top)));
 }
 
+// The rows as a screen reader is shown them, and what it asked of them: a row selected as a
+// click selects it, a directory's row entered as a double click enters it.
+void answer_access(const FileNode& directory, float first_top, std::size_t& selected_index,
+                   std::optional<FileNode>& pending_navigation, KeyboardFocus& focus) {
+    const ImGuiTable& table = *ImGui::GetCurrentTable();
+    RowPlaces places;
+    places.first_top = first_top;
+    places.row_height = ROW_HEIGHT;
+    places.column_edges = {table.Columns[NAME].MinX, table.Columns[SIZE].MinX,
+                           table.Columns[TYPE].MinX, table.Columns[TYPE].MaxX};
+    const ImRect& clip = table.InnerClipRect;
+    places.visible = {clip.Min.x, std::max(clip.Min.y, table.OuterRect.Min.y + ROW_HEIGHT),
+                      clip.Max.x, clip.Max.y};
+    const ChildList& children = directory.children;
+    const std::optional<std::size_t> selected =
+        selected_index < children.size() ? std::optional(selected_index) : std::nullopt;
+    const AccessAsk asked = access_items(
+        AccessRole::Table, "Tree View", entry_rows(directory, places), ENTRY_COLUMNS, selected,
+        focus.has(FocusStop::Table), table.OuterRect.Min, table.OuterRect.Max);
+    if (asked.focus) focus.request(FocusStop::Table, true);
+    for (const auto& row : {asked.select, asked.enter}) {
+        if (!row || *row >= children.size()) continue;
+        selected_index = *row;
+        focus.request(FocusStop::Table, false);
+    }
+    if (asked.enter && *asked.enter < children.size() && children[*asked.enter].is_dir) {
+        pending_navigation = children[*asked.enter];
+    }
+}
+
 }  // namespace
 
 float tree_view_width(const DirectorySurvey& survey) {
@@ -284,7 +322,11 @@ void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
         const std::array<Widened, 2> widened = setup_columns(widest);
         header_row();  // lays the columns out
         for (const Widened& w : widened) restore(w);
-        const bool clicked = body_rows(directory, selected_index, pending_navigation);
+        float first_top = 0.0f;
+        const bool clicked = body_rows(directory, selected_index, pending_navigation, first_top);
+        if (recording_access()) {
+            answer_access(directory, first_top, selected_index, pending_navigation, focus);
+        }
         const ImRect outer = ImGui::GetCurrentTable()->OuterRect;
         probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();

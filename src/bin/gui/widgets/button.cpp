@@ -2,6 +2,7 @@
 
 #include <toolkit_internals.hpp>
 
+#include "widgets/access_widgets.hpp"
 #include "widgets/theme.hpp"
 
 namespace tarvok::gui {
@@ -41,9 +42,14 @@ bool button(const char* label) {
 
 bool button(const char* label, FocusStop stop, KeyboardFocus& focus) {
     const bool clicked = button(label);
-    if ((ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) return false;
+    const bool enabled =
+        (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
+    // A screen reader's click is a click; moving its focus here moves the keyboard's.
+    const AccessAsk asked = access_button(label, enabled, enabled && focus.has(stop));
+    if (!enabled) return false;
+    if (asked.focus) focus.request(stop, true);
     focus.stop_item(stop);
-    return clicked || focus.activated(stop);
+    return clicked || focus.activated(stop) || asked.click;
 }
 
 }  // namespace tarvok::gui

@@ -42,4 +42,11 @@ void probe_region_window(const char* label) {
     }
 }
 
+AccessRecorder* access_recorder() {
+    WidgetProbe* probe = installed_probe();
+    return probe != nullptr && probe->access != nullptr && probe->access->recording()
+               ? probe->access
+               : nullptr;
+}
+
 }  // namespace tarvok::gui

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "access/access_recorder.hpp"
+
 namespace tarvok::gui {
 
 // Where labelled widgets and regions were laid out in the latest frame. Tests and benchmarks,
@@ -20,6 +22,10 @@ struct WidgetProbe {
     // Also record regions: panels, table rows, named tiles, text lines, floating windows. Off,
     // only labelled widgets are recorded, which costs a frame next to nothing.
     bool regions = false;
+    // The frame's accessible tree, recorded while an assistive technology listens: the window
+    // points it here for the frame (installing a probe of its own when none is), and the views
+    // say what each widget is as they lay it out.
+    AccessRecorder* access = nullptr;
 };
 
 // Records the last item, a labelled widget, under `label` when a probe is installed.
@@ -33,5 +39,8 @@ bool probing_regions();
 void probe_region_item(const char* label);
 void probe_region(const std::string& label, ImVec2 min, ImVec2 max);
 void probe_region_window(const char* label);
+
+// The recorder of the frame's accessible tree while one records, else null.
+AccessRecorder* access_recorder();
 
 }  // namespace tarvok::gui
