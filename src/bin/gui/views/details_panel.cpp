@@ -2,8 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/fonts.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
@@ -12,6 +15,7 @@ namespace tarvok::gui {
 namespace {
 
 constexpr ImU32 PATH_COLOR = IM_COL32(255, 255, 0, 255);
+constexpr const char* NAME_LABEL = "Name:";
 
 using Kind = DetailLine::Kind;
 
@@ -32,7 +36,7 @@ void add_selection(std::vector<DetailLine>& out, const FileNode* selected) {
     }
     out.push_back(line(Kind::Title, "Selected Item Details"));
     out.push_back(space(5.0f));
-    out.push_back(line(Kind::Row, "Name:", one_line(selected->name)));
+    out.push_back(line(Kind::Row, NAME_LABEL, one_line(selected->name)));
     out.push_back(line(Kind::Row, "Type:", std::string(kind_text(selected->is_dir))));
     out.push_back(line(Kind::Row, "Size:", format_size(selected->size)));
     out.push_back(space(5.0f));
@@ -107,12 +111,48 @@ std::vector<DetailLine> details_lines(const FileNode& current_directory, std::si
     return out;
 }
 
-void draw_details_panel(const FileNode& current_directory, std::size_t selected_index,
-                        const FileNode& scanned_root, std::size_t skipped_count) {
-    for (const DetailLine& l :
-         details_lines(current_directory, selected_index, scanned_root, skipped_count)) {
-        draw_line(l);
+float details_width(const std::vector<DetailLine>& lines, float widest_name) {
+    const auto width = [](const std::string& text, FontRole role) {
+        ImGui::PushFont(font(role));
+        const float w = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+        ImGui::PopFont();
+        return w;
+    };
+    float widest = 0.0f;
+    for (const DetailLine& l : lines) {
+        float w = 0.0f;
+        switch (l.kind) {
+            case Kind::Heading:
+            case Kind::Title:
+                w = width(l.text, FontRole::Heading);
+                break;
+            case Kind::Row: {
+                const float value =
+                    l.text == NAME_LABEL ? widest_name : width(l.value, FontRole::Body);
+                w = width(l.text, FontRole::Body) + ImGui::GetStyle().ItemSpacing.x + value;
+                break;
+            }
+            case Kind::Strong:
+            case Kind::Plain:
+                w = width(l.text, FontRole::Body);
+                break;
+            case Kind::Hint:
+                w = width(l.text, FontRole::Italic);
+                break;
+            case Kind::Path:
+            case Kind::Space:
+            case Kind::Separator:
+                break;
+        }
+        widest = std::max(widest, w);
     }
+    return widest;
+}
+
+void draw_details_panel(const std::vector<DetailLine>& lines) {
+    ImGui::PushTextWrapPos(0.0f);
+    for (const DetailLine& l : lines) draw_line(l);
+    ImGui::PopTextWrapPos();
 }
 
 }  // namespace tarvok::gui

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
+#include <vector>
 
+#include "text/entry_text.hpp"
 #include "treemap/treemap_view.hpp"
 #include "views/details_panel.hpp"
 #include "views/location_bar.hpp"
@@ -24,12 +27,32 @@ constexpr ImGuiWindowFlags PANEL_FLAGS =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
     ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
 
+// The details scroll, as a window does, where the panel is shorter than they are.
+constexpr ImGuiWindowFlags SCROLLING_PANEL_FLAGS =
+    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+
 template <class Draw>
-void panel(const char* id, ImVec2 size, Draw&& draw) {
-    if (ImGui::BeginChild(id, size, false, PANEL_FLAGS)) draw();
+void panel(const char* id, ImVec2 size, Draw&& draw, ImGuiWindowFlags flags = PANEL_FLAGS) {
+    if (ImGui::BeginChild(id, size, false, flags)) draw();
     ImGui::EndChild();
     probe_region_item(id);
 }
+
+// The widest name of the directory as the details show it: its Name cell without the icon.
+float widest_plain_name(const DirectorySurvey& survey) {
+    const auto prefix = [](bool is_dir) {
+        const std::string text = std::string(entry_icon(is_dir)) + " ";
+        return ImGui::CalcTextSize(text.c_str()).x;
+    };
+    return std::max(survey.widest_name - std::min(prefix(true), prefix(false)), 0.0f);
+}
+
+// Whether the details panel scrolled in the last frame, kept in the result area's state: its
+// scroll bar then takes width from its lines.
+struct ScrollMemory {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    ImGuiID key = ImGui::GetID("details_scrolled");
+};
 
 }  // namespace
 
@@ -48,15 +71,22 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     // Until the user sets its width, the tree panel makes room for its columns before anything
     // is laid out in it.
     const FileNode& directory = view.current_directory;
+    const std::size_t selected_before = selected_index;
+    std::vector<DetailLine> details =
+        details_lines(directory, selected_index, view.scanned_root, view.skipped_count);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ScrollMemory scrolled;
+    const float details_content =
+        details_width(details, widest_plain_name(view.survey)) + 2.0f * style.WindowPadding.x +
+        (scrolled.storage->GetBool(scrolled.key) ? style.ScrollbarSize : 0.0f);
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float height = std::max(available.y, 1.0f);
-    const float tree_content =
-        panel_dragged(TREE_PANEL)
-            ? 0.0f
-            : tree_view_width(view.survey) + 2.0f * ImGui::GetStyle().WindowPadding.x;
-    const PanelWidths widths = share_width(std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f),
-                                           TREE_PANEL, panel_width(TREE_PANEL), tree_content,
-                                           TREEMAP_PANEL, panel_width(TREEMAP_PANEL));
+    const float tree_content = panel_dragged(TREE_PANEL)
+                                   ? 0.0f
+                                   : tree_view_width(view.survey) + 2.0f * style.WindowPadding.x;
+    const PanelWidths widths = share_width(
+        std::max(available.x - 2.0f * PANEL_EDGE_WIDTH, 0.0f), TREE_PANEL, panel_width(TREE_PANEL),
+        tree_content, TREEMAP_PANEL, panel_width(TREEMAP_PANEL), details_content);
     // A child window given no width would fill the row: the narrowest a panel gets is 1 point,
     // taken from the treemap when the window is too narrow for all three.
     const float left = std::max(widths.left, 1.0f);
@@ -69,9 +99,18 @@ void draw_result_area(const ResultView& view, std::size_t& selected_index,
     ImGui::SameLine(0.0f, 0.0f);
     panel_edge(TREE_PANEL, left, height, 1.0f, TREE_PANEL.max_width);
     ImGui::SameLine(0.0f, 0.0f);
-    panel("details_panel", ImVec2(centre, height), [&] {
-        draw_details_panel(directory, selected_index, view.scanned_root, view.skipped_count);
-    });
+    panel(
+        "details_panel", ImVec2(centre, height),
+        [&] {
+            // A click in the table this frame moved the selection, which the details follow.
+            if (selected_index != selected_before) {
+                details =
+                    details_lines(directory, selected_index, view.scanned_root, view.skipped_count);
+            }
+            draw_details_panel(details);
+            scrolled.storage->SetBool(scrolled.key, ImGui::GetScrollMaxY() > 0.0f);
+        },
+        SCROLLING_PANEL_FLAGS);
     ImGui::SameLine(0.0f, 0.0f);
     panel_edge(TREEMAP_PANEL, right, height, -1.0f, widths.right_room);
     ImGui::SameLine(0.0f, 0.0f);

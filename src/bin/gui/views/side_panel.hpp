@@ -33,7 +33,8 @@ inline constexpr float DETAILS_MIN_WIDTH = 96.0f;
 // How `room` points are shared out: the left panel first, then the right one, the details
 // panel between them getting the rest. No panel reaches past the room. The left panel then
 // grows towards `left_content`, what its content needs, within its range, taking only what the
-// details have beyond their minimum: the right panel keeps its width.
+// details have beyond `centre_content`, what theirs needs (and beyond their minimum): the right
+// panel keeps its width.
 struct PanelWidths {
     float left;
     float right;
@@ -41,6 +42,6 @@ struct PanelWidths {
     float right_room;  // the most the right panel may be dragged to
 };
 PanelWidths share_width(float room, const PanelWidth& left, float left_wanted, float left_content,
-                        const PanelWidth& right, float right_wanted);
+                        const PanelWidth& right, float right_wanted, float centre_content);
 
 }  // namespace tarvok::gui
