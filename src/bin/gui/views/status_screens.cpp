@@ -7,6 +7,7 @@
 #include "base/utf8.hpp"
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
+#include "text/middle_elision.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
@@ -62,7 +63,12 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     ImGui::TextUnformatted("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
-    ImGui::TextUnformatted(current_path.c_str());
+    // One line however long, as the path changes from frame to frame: its end, which changes,
+    // stays in view.
+    const std::string shown = elide_path_middle(
+        current_path, ImGui::GetContentRegionAvail().x,
+        [](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x; });
+    ImGui::TextUnformatted(shown.c_str());
     probe_region_item("current path");
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -16,8 +16,9 @@ void draw_ready_screen();
 // holds while publishing.
 std::string current_path_text(ScanProgress& progress);
 
-// Live file count and the entry being read. No extra frame is requested when the scan ends: the
-// window redraws continuously.
+// Live file count and the entry being read, on one line: a path wider than the window is
+// shortened in the middle. No extra frame is requested when the scan ends: the window redraws
+// continuously.
 void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path);
 
 // The scan's error in red and Try Again.
