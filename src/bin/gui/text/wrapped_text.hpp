@@ -36,4 +36,8 @@ void wrapped_text(std::string_view text);
 // The same, for rows already laid out with the current font.
 void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows);
 
+// Only the glyphs of those rows, the first row's top left at `pos`, for an item that lays
+// itself out.
+void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, ImVec2 pos);
+
 }  // namespace tarvok::gui

@@ -66,8 +66,9 @@ void draw_line(const DetailLine& l) {
             strong_text(l.text);
             break;
         case Kind::Path:
-            // Long paths wrap within the panel rather than run under the treemap.
-            wrapped_monospace_text(l.text, PATH_COLOR);
+            // Long paths wrap within the panel rather than run under the treemap; the user may
+            // select it to copy a part.
+            selectable_monospace_text("##path", l.text, PATH_COLOR);
             break;
         case Kind::Plain:
             plain_text(l.text);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarvok::gui {
+
+// A part of a text, as byte offsets [begin, end) on code point boundaries.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    [[nodiscard]] bool empty() const { return begin == end; }
+    bool operator==(const TextSpan&) const = default;
+};
+
+// Wrapped text, as wrapped_text() lays it out with the current font, colour and wrap position,
+// that the user can select as a label of a desktop program can: drag across it to select a
+// part, double-click to select it all; the selection is drawn behind the glyphs in the theme's
+// text-selection colour. The selection is kept under `id` in the current window for as long as
+// the text stays the same. Returns the selection (empty when there is none).
+TextSpan selectable_wrapped_text(const char* id, std::string_view text);
+
+}  // namespace tarvok::gui
