@@ -115,6 +115,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Names in other scripts are drawn with fonts fontconfig finds at run time; these cover CJK,
 # Thai and Devanagari, the scripts the built-in fonts lack.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-tlwg-loma, fonts-lohit-deva")
+# Open runs xdg-open; without it the message says so.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

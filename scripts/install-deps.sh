@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-material-design-icons-iconfont fonts-wqy-microhei
   fonts-thai-tlwg fonts-lohit-deva fonts-symbola
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  xdg-utils dbus-daemon xclip python3-gi gir1.2-gtk-3.0
   ncdu gdu coreutils findutils util-linux python3 bc time ntfs-3g
   libfuse3-dev fuse3
   clang libclang-rt-dev
