@@ -18,6 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# What that builds into every program besides our code, whose notices travel with the program
+# (cmake/notices.cmake): the C++ library, GCC's runtime, POSIX threads, the C runtime.
+set(TARVOK_STATIC_RUNTIME libstdc++.a libgcc.a libgcc_eh.a libwinpthread.a crt2.o libmingwex.a)
 
 # Test programs run under wine here; ctest starts them through it.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

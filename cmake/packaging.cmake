@@ -4,6 +4,7 @@
 # (cmake/windows_installer.cmake).
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 if(NOT TARVOK_BUILD_GUI)
   return()
@@ -13,31 +14,22 @@ endif()
 # executable's properties and in Installed apps.
 set(TARVOK_PUBLISHER "tarvok-scan maintainers")
 set(TARVOK_MAINTAINER "${TARVOK_PUBLISHER} <maintainers@users.noreply.c-seed-73310c4b.example>")
+# The copyright line of the Windows program's and installer's Properties page.
+set(TARVOK_LEGAL_COPYRIGHT "Copyright the tarvok-scan developers")
 # AppStream wants the screenshot as a web address. The project has no public home yet, so the
 # default lies under a reserved domain that resolves nowhere; set this when it has one.
 set(TARVOK_PUBLIC_URL "https://tarvok-scan.example" CACHE STRING
     "Web address where docs/screenshot.png of this source tree is published")
 set(TARVOK_SCREENSHOT_URL "${TARVOK_PUBLIC_URL}/v${PROJECT_VERSION}/docs/screenshot.png")
 
-# The built-in fonts' licences travel with the program, in the words of the packages they
-# come from.
-set(TARVOK_FONT_COPYRIGHTS "")
-foreach(package fonts-dejavu-core fonts-material-design-icons-iconfont)
-  set(notice /usr/share/doc/${package}/copyright)
-  if(EXISTS ${notice})
-    file(READ ${notice} text)
-    string(APPEND TARVOK_FONT_COPYRIGHTS "---- ${package}\n\n${text}\n")
-  else()
-    string(APPEND TARVOK_FONT_COPYRIGHTS "---- ${package}: see that Debian package.\n\n")
-  endif()
-endforeach()
-
 set(src ${PROJECT_SOURCE_DIR}/packaging)
 set(out ${PROJECT_BINARY_DIR}/packaging)
 if(WIN32)
-  # Windows reads these texts with CRLF line ends.
+  # Windows reads these texts with CRLF line ends. The copyright notice is written once every
+  # library and embedded file has named its notice (cmake/notices.cmake).
   set(TARVOK_LINUX_ONLY_NOTICE "")
-  configure_file(${src}/copyright.in ${out}/copyright.txt @ONLY NEWLINE_STYLE CRLF)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+                 CALL tarvok_write_notices copyright.in copyright.txt)
   configure_file(${src}/windows-readme.txt.in ${out}/README.txt @ONLY NEWLINE_STYLE CRLF)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
   return()
@@ -57,7 +49,8 @@ configure_file(${src}/app.desktop.in ${out}/${TARVOK_APP_ID}.desktop @ONLY)
 configure_file(${src}/app.metainfo.xml.in ${out}/${TARVOK_APP_ID}.metainfo.xml @ONLY)
 configure_file(${src}/tarvok-scan.1.in ${out}/tarvok-scan.1 @ONLY)
 configure_file(${src}/changelog.in ${out}/changelog @ONLY)
-configure_file(${src}/copyright.in ${out}/copyright @ONLY)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+               CALL tarvok_write_notices copyright.in copyright)
 
 find_program(TARVOK_RSVG_CONVERT rsvg-convert)
 if(NOT TARVOK_RSVG_CONVERT)
@@ -115,8 +108,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Names in other scripts are drawn with fonts fontconfig finds at run time; these cover CJK,
 # Thai and Devanagari, the scripts the built-in fonts lack.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-tlwg-loma, fonts-lohit-deva")
+# On Wayland the window system loads libdecor at run time (so no library dependency shows it) to
+# draw the window's title bar where the compositor draws none.
 # Open runs xdg-open; without it the message says so.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-0, xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -14,6 +14,7 @@ function(tarvok_add_windows_installer target program version output)
   set(script ${PROJECT_SOURCE_DIR}/packaging/windows-installer.nsi)
   add_custom_command(OUTPUT ${output}
     COMMAND ${TARVOK_MAKENSIS} -V2 -WX -DVERSION=${version} "-DPUBLISHER=${TARVOK_PUBLISHER}"
+            "-DLEGAL_COPYRIGHT=${TARVOK_LEGAL_COPYRIGHT}"
             -DPROGRAM=$<TARGET_FILE:${program}> -DREADME=${texts}/README.txt
             -DCOPYRIGHT=${texts}/copyright.txt -DICON=${icon} -DOUTFILE=${output} ${script}
     DEPENDS ${program} ${script} ${texts}/README.txt ${texts}/copyright.txt ${icon}

@@ -2,7 +2,9 @@
 ; (Debian's nsis) builds it, called by cmake/windows_installer.cmake with these defines:
 ;   VERSION    the version as the program shows it, three numbers (0.25.0)
 ;   PUBLISHER  who Installed apps names as the publisher
-;   PROGRAM, README, COPYRIGHT, ICON   the files it installs and shows
+;   LEGAL_COPYRIGHT  the copyright line of its Properties page
+;   PROGRAM, README, COPYRIGHT, ICON   the files it installs and shows (COPYRIGHT, the program's
+;              terms and the notices of the works built into it, on the first page)
 ;   OUTFILE    the installer to write
 ;
 ; What it makes, and all its uninstaller removes again:
@@ -47,7 +49,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright the tarvok-scan developers"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${LEGAL_COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -55,6 +57,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright the tarvok-scan developer
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
+; The terms first, before anything is installed.
+!insertmacro MUI_PAGE_LICENSE "${COPYRIGHT}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

@@ -17,7 +17,7 @@ build="${BUILD:-$root/build}"
 base="${BASE:-}"
 [ -x "$build/bench/scan_bench" ] || { echo "build $build first (scripts/build.sh)"; exit 1; }
 for tool in du ncdu gdu script bc; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh --bench)"; exit 1; }
 done
 
 tools=(floor ours du ncdu gdu ncdu_tree)

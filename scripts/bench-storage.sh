@@ -29,7 +29,7 @@ for program in "$build/bench/scan_bench" "$build/bench/floor_walk" ${base:+"$bas
   [ -x "$program" ] || { echo "$program is missing: build first (scripts/build.sh release)"; exit 1; }
 done
 for tool in ncdu gdu bc; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh --bench)"; exit 1; }
 done
 
 scanned="$folder"

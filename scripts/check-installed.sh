@@ -8,7 +8,7 @@
 set -euo pipefail
 artifacts="${1:-/tmp/tarvok-installed}"
 here="$(cd "$(dirname "$0")/../tests/window" && pwd)"
-tools=(xvfb xauth xdotool x11-utils imagemagick python3)
+tools=(xvfb xdotool x11-utils imagemagick python3)
 missing=()
 for pkg in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

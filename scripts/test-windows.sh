@@ -19,11 +19,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
 fi
-# A prefix has no fonts of Windows' own. One CJK font where Windows keeps them lets the journey
-# show a name the embedded fonts cannot draw, found the way the program finds fonts on Windows.
+# A prefix has no fonts of Windows' own. One CJK font and one Devanagari font where Windows
+# keeps them let the journey show names the embedded fonts cannot draw, found the way the
+# program finds fonts on Windows.
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
-cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
+cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc \
+    /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf "$fonts/"
 # One wine server for every test program, rather than one started and stopped per program.
 wineserver -p 2>/dev/null || true  # one may already be running for this prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT

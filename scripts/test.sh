@@ -2,7 +2,7 @@
 # test.sh [STAGE...]: installs what is missing, builds and runs the named test stages, all of
 # them when none is named, with compiler warnings as errors (the presets of CMakePresets.json):
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
-#   asan     ASan+UBSan: unit and headless tests
+#   asan     ASan+UBSan: unit, headless and real-window tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
 #            thread and the threads that survey directories' names
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
@@ -21,12 +21,14 @@ for stage in "${stages[@]}"; do
         exit 2
     fi
 done
-if [[ " ${stages[*]} " == *" windows "* ]]; then
-    "$root/scripts/install-deps.sh" --windows
-else
-    "$root/scripts/install-deps.sh"
-fi
-jobs="$(nproc)"
+# The Linux stages build the program and test it; the windows stage needs only its own role.
+roles=()
+for stage in "${stages[@]}"; do
+    [ "$stage" = windows ] || { roles+=(--run --test); break; }
+done
+[[ " ${stages[*]} " == *" windows "* ]] && roles+=(--windows)
+"$root/scripts/install-deps.sh" "${roles[@]}"
+jobs="${JOBS:-$(nproc)}"  # JOBS: builds and tests at once, as scripts/build.sh takes it
 run_tests() { ctest --test-dir "$@" --output-on-failure -j "$jobs"; }
 
 release() {
@@ -36,20 +38,19 @@ release() {
 
 asan() {
     "$root/scripts/build.sh" asan || return 1
-    # The scan of the whole system is left to the Release build: under ASan it takes minutes.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        run_tests "$root/build-asan" -LE window -E TheWholeSystem
+        run_tests "$root/build-asan"
 }
 
 tsan() {
     "$root/scripts/build.sh" tsan || return 1
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
-    # The hostile scenarios end in New Scan, which frees their trees on other threads; the scan
-    # of the whole system is left to the Release build.
+    # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
+    # check and the export wait on threads of their own.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh' \
-        -E TheWholeSystem || status=1
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout' \
+        || status=1
     return $status
 }
 

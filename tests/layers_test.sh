@@ -3,8 +3,8 @@
 # folder or a lower one. Lowest first:
 #   engine  base, system, then tree and ntfs, then walk, export and layout, then volume, then
 #           scan; folders of one rank do not include each other
-#   window  platform, widgets, text, survey, shell, treemap, views, app (the engine lies below
-#           them all)
+#   window  platform, shaping, widgets, text, survey, shell, treemap, views, app (the engine
+#           lies below them all)
 # ImGui's internal header is reached only through the toolkit's own toolkit_internals.hpp, which
 # checks the release it was written against.
 # Prints each include that points elsewhere and fails if there is one.
@@ -15,8 +15,8 @@ rank_of() {  # FOLDER -> its rank among its own kind, or nothing for a folder of
     case "$1" in
         base) echo 0 ;; system) echo 1 ;; tree | ntfs) echo 2 ;; walk | export | layout) echo 3 ;;
         volume) echo 4 ;; scan) echo 5 ;;
-        platform) echo 10 ;; widgets) echo 11 ;; text) echo 12 ;; survey) echo 13 ;;
-        shell) echo 14 ;; treemap) echo 15 ;; views) echo 16 ;; app) echo 17 ;;
+        platform) echo 10 ;; shaping) echo 11 ;; widgets) echo 12 ;; text) echo 13 ;;
+        survey) echo 14 ;; shell) echo 15 ;; treemap) echo 16 ;; views) echo 17 ;; app) echo 18 ;;
     esac
 }
 

@@ -1,8 +1,8 @@
 # The Windows build's tests, run under wine here: GoogleTest built with the cross compiler from
 # Debian's googletest sources, and the engine tests that need no POSIX system calls, with the
-# ones written for Windows alone; the manifest built into the program; and the journeys through
-# the real window (the program's, the installer's), which drive the program under wine and Xvfb
-# from scripts/test-windows.sh.
+# ones written for Windows alone; the manifest, resources and notices of the program as it
+# ships; and the journeys through the real window (the program's, the installer's), which
+# drive the program under wine and Xvfb from scripts/test-windows.sh.
 set(TARVOK_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "Debian's googletest sources")
 set(INSTALL_GTEST OFF)
 set(BUILD_GMOCK OFF)
@@ -35,6 +35,17 @@ gtest_discover_tests(tarvok_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT
                      PROPERTIES LABELS core FIXTURES_REQUIRED windows_links
                                 ENVIRONMENT TARVOK_LINK_FIXTURE=${TARVOK_LINK_FIXTURE})
 
+# Text laid out for drawing and ordered by direction through Uniscribe, against the table the
+# Linux build checks FriBidi with.
+if(TARVOK_BUILD_GUI)
+  file(GLOB SHAPING_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shaping/*.cpp)
+  list(FILTER SHAPING_TESTS EXCLUDE REGEX "_linux_test\\.cpp$")
+  add_executable(tarvok_shaping_tests ${SHAPING_TESTS})
+  target_link_libraries(tarvok_shaping_tests PRIVATE tarvok_gui gtest_main tarvok_warnings)
+  gtest_discover_tests(tarvok_shaping_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+                       PROPERTIES LABELS core)
+endif()
+
 # The program with its record of where widgets were laid out, as the Linux window tests use it,
 # for the journey under wine (tests/wine/journey_test.sh).
 if(TARVOK_BUILD_GUI)
@@ -48,6 +59,20 @@ if(TARVOK_BUILD_GUI)
   add_test(NAME windows_manifest
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/manifest_test.sh $<TARGET_FILE:tarvok-scan>)
   set_tests_properties(windows_manifest PROPERTIES LABELS core)
+  # The program as it ships: its icon named for GLFW, its copyright line, stripped, with its
+  # debug data beside it.
+  add_test(NAME windows_shipped_program
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/shipped_program_test.sh
+            $<TARGET_FILE:tarvok-scan> ${CMAKE_OBJCOPY} ${CMAKE_OBJDUMP})
+  set_tests_properties(windows_shipped_program PROPERTIES LABELS core)
+  # Every work of others the static link built into the program (the toolkit, FreeType, the
+  # compiler's runtime) and every embedded font has its notice in the copyright.txt that the
+  # zip and the installer carry.
+  add_test(NAME windows_notices
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/notices_test.sh
+            $<TARGET_FILE:tarvok-scan>.map ${CMAKE_BINARY_DIR}
+            ${CMAKE_BINARY_DIR}/packaging/copyright.txt)
+  set_tests_properties(windows_notices PROPERTIES LABELS core)
 
   # The installer's journey: a second installer, of the next version, shows the upgrade.
   add_executable(tarvok_shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/wine/shell_helper.cpp)

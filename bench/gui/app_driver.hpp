@@ -99,6 +99,20 @@ public:
         return ms;
     }
 
+    // Frames at the display's pace while the start check or an export waits on the storage,
+    // as the window draws them; their times.
+    std::vector<double> until_answered() {
+        std::vector<double> ms;
+        while (app.waiting_on_storage()) {
+            const auto frame_start = Clock::now();
+            ms.push_back(frame());
+            while (app.waiting_on_storage() && Clock::now() - frame_start < FRAME_PERIOD) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return ms;
+    }
+
     template <class T>
     [[nodiscard]] bool state_is() const {
         std::lock_guard lock(app.shared_state->mutex);

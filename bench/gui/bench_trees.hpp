@@ -31,6 +31,29 @@ inline std::string realistic_name(std::mt19937_64& rng, std::size_t i) {
     return name + extensions[rng() % extensions.size()];
 }
 
+// File names in scripts that are shaped and run right to left: Arabic, Hebrew and Devanagari,
+// some with Latin and digits in them, of the lengths of realistic_name's.
+inline std::string shaped_name(std::mt19937_64& rng, std::size_t i) {
+    static constexpr std::array<const char*, 9> stems = {
+        "ÙØ³ØªÙØ¯Ø§Øª Ø§ÙÙØ´"
+        "Ø±ÙØ¹",                                          // Arabic
+        "ØµÙØ± Ø§ÙØ¹Ø·ÙØ©",  // Arabic
+        "×ª××§××× ×××©×",  // Hebrew
+        "×ª××× ××ª",                    // Hebrew
+        "à¤à¥à¤·à¤¤à¥à¤°à¤¿"
+        "à¤¯",                                                      // Devanagari
+        "à¤¦à¤¸à¥à¤¤à¤¾à¤µà¥à"
+        "¤à¤¼",                                              // Devanagari
+        "ÙÙÙ report",                                   // Arabic and Latin
+        "×¡×××× final",                    // Hebrew and Latin
+        "à¤¨à¤®à¤¸à¥à¤¤à¥ data"};
+    static constexpr std::array<const char*, 4> extensions = {".jpg", ".pdf", ".txt", ""};
+    std::string name = stems[rng() % stems.size()];
+    name += ' ';
+    name += std::to_string(i);
+    return name + extensions[rng() % extensions.size()];
+}
+
 // Sizes spread evenly over ten orders of magnitude.
 inline std::uint64_t spread_size(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> magnitude(0.0, 10.0);
@@ -38,12 +61,13 @@ inline std::uint64_t spread_size(std::mt19937_64& rng) {
 }
 
 // Appends `count` children to `parent`; every `dir_every`-th one is an empty directory (0: none).
+// Their names are realistic_name's, or shaped_name's when `shaped`.
 inline void add_children(tarvok::FileNode& parent, std::size_t count, std::size_t dir_every,
-                         std::mt19937_64& rng) {
+                         std::mt19937_64& rng, bool shaped = false) {
     parent.children.mut().reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const bool is_dir = dir_every != 0 && i % dir_every == 0;
-        const std::string name = realistic_name(rng, i);
+        const std::string name = shaped ? shaped_name(rng, i) : realistic_name(rng, i);
         tarvok::add_child(parent, name, is_dir, is_dir ? 0 : spread_size(rng));
     }
 }
@@ -55,10 +79,10 @@ inline tarvok::FileNode finish(tarvok::FileNode root) {
 }
 
 // One directory of `children` entries, a tenth of them (empty) directories.
-inline tarvok::FileNode flat_directory(std::size_t children) {
+inline tarvok::FileNode flat_directory(std::size_t children, bool shaped = false) {
     std::mt19937_64 rng(42);
     tarvok::FileNode root = tarvok::make_root("/home/user/big");
-    add_children(root, children, 10, rng);
+    add_children(root, children, 10, rng, shaped);
     return finish(std::move(root));
 }
 

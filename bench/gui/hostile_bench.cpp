@@ -96,6 +96,7 @@ std::optional<ScanRun> scan(Driver& d) {
     if (!d.press(START)) return std::nullopt;
     const auto clicked = Clock::now();
     run.scanning_ms.push_back(d.release());
+    for (const double ms : d.until_answered()) run.scanning_ms.push_back(ms);  // the path check
     if (!d.wait_for_result(clicked, run)) {
         std::printf("fault: no result after %lld s\n",
                     static_cast<long long>(std::chrono::seconds(bench::SCAN_DEADLINE).count()));
@@ -180,8 +181,9 @@ bool export_csv(Driver& d) {
     if (!d.press(EXPORT)) return false;
     const auto clicked = Clock::now();
     const double ms = d.release();
+    const std::vector<double> waiting = d.until_answered();  // written beside the frames
     figure("export_s", seconds_since(clicked));
-    figure("export_frame_cpu_ms", ms);
+    figure("export_frame_cpu_ms", std::max(ms, largest(waiting)));
     if (!d.app.status_message ||
         d.app.status_message->find("Export successful!") == std::string::npos) {
         std::printf("fault: export reported %s\n",

@@ -7,17 +7,19 @@
 // and when its tiles were laid out); each result is handed over as a scan's worker hands it, a
 // large root surveyed beforehand beside the frames ("<dir>: surveyed by the scan's worker in N
 // ms", the scan's time, not the window's);
+// dir_200k_shaped holds names in Arabic, Hebrew and Devanagari, which are all drawn shaped;
 // *_steady frames change nothing, *_selection_moves frames each select another tile,
 // *_hover_moves frames each find the pointer further across the crowd of tiles thinner than a
 // point, with the tooltip of any tile it lies on. dir_1m (a million entries) is timed until
 // shown only. "direct" gives the application no image at all, so it draws every tile every
-// frame, as the window did before it kept the treemap as a picture: the peer.
+// frame, as the window did before it kept the treemap as a picture: the peer. "fallback" keeps
+// no picture but shows the crowd's pixels, as the window does where it cannot keep one.
 // The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
 // the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
 // and print the CPU time of the whole process over that time (the renderer's threads included)
 // as a share of one core, and the frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>";
 // "no-idle" leaves them out.
-//   window_bench [frames=200] [direct] [no-idle]
+//   window_bench [frames=200] [direct|fallback] [no-idle]
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
@@ -81,9 +83,10 @@ std::unique_ptr<ScanApp> make_app(Shell& shell, bool direct) {
 
 // The result as a scan's worker hands it over: a large root surveyed beforehand with the
 // window's font, beside the frames (the scan's time, said here, not the window's).
-void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::size_t children) {
+void show_directory(Shell& shell, ScanApp& app, const std::string& name, std::size_t children,
+                    bool shaped = false) {
     shell.frame(app);  // the window's font, as it draws
-    tarvok::FileNode root = bench::flat_directory(children);
+    tarvok::FileNode root = bench::flat_directory(children, shaped);
     const auto start = Clock::now();
     tarvok::gui::Finished finished = tarvok::gui::finished_scan(
         std::move(root), {},
@@ -188,9 +191,9 @@ void hover_moves(Shell& shell, ScanApp& app, const std::string& name, int frames
 }
 
 void steady_case(Shell& shell, const std::string& name, std::size_t children, int frames,
-                 bool direct) {
+                 bool direct, bool shaped = false) {
     auto app = make_app(shell, direct);
-    show_directory(shell, *app, name, children);
+    show_directory(shell, *app, name, children, shaped);
     if (!until_shown(shell, *app, name)) return;
     const auto& scene = app->result_cache.treemap;
     shell.point_at(scene.rect(scene.tiles().size() / 2).GetCenter());
@@ -225,17 +228,19 @@ int main(int argc, char** argv) {
     int frames = 200;
     bool direct = false;
     bool idle = true;
+    tarvok::gui::WindowOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "direct") {
             direct = true;
+        } else if (arg == "fallback") {
+            options.treemap_picture = tarvok::gui::PictureWay::None;
         } else if (arg == "no-idle") {
             idle = false;
         } else {
             frames = std::max(10, std::atoi(arg.c_str()));
         }
     }
-    tarvok::gui::WindowOptions options;
     options.vsync = false;
     auto shell = Shell::open(options);
     if (!shell) {
@@ -245,6 +250,8 @@ int main(int argc, char** argv) {
     tarvok::gui::apply_theme(ImGui::GetStyle());
     steady_case(*shell.value(), "dir_1k", 1000, frames, direct);
     steady_case(*shell.value(), "dir_200k", 200000, frames, direct);
+    // Names in Arabic, Hebrew and Devanagari, every one drawn shaped.
+    steady_case(*shell.value(), "dir_200k_shaped", 200000, frames, direct, true);
     shown_case(*shell.value(), "dir_1m", 1000000, direct);
     if (!direct && idle) idle_cases(*shell.value());
     return 0;

@@ -1,6 +1,8 @@
 // The application where things go wrong: entries and folders denied to the user, exports that
 // cannot be written, odd text in the path field, and scan after scan on one window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +13,15 @@
 #include <toolkit_internals.hpp>
 
 #include "../core/as_nobody.hpp"
+#include "../core/one_processor_linux.hpp"
+#include "app/scan_worker.hpp"
 #include "app_fixture.hpp"
+#include "child_process.hpp"
 #include "export/csv_export.hpp"
 #include "fault_fs/fault_mount.hpp"
 #include "file_size_limit.hpp"
+#include "memory_limit.hpp"
+#include "sanitizers.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -30,9 +37,41 @@ long read_lines(const fs::path& path) {
     return std::count(text.begin(), text.end(), '\n');
 }
 
+// `folders` folders of `files` empty files each in `path`, with names near the longest allowed,
+// so that a scan's tree of them takes memory fast.
+void make_long_named_tree(const fs::path& path, int folders, int files) {
+    for (int f = 0; f < folders; ++f) {
+        const fs::path folder = path / ("d" + std::to_string(f));
+        fs::create_directories(folder);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < files; ++i) {
+            const std::string name = std::string(240, 'n') + std::to_string(i);
+            ::close(::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+        ::close(fd);
+    }
+}
+
 class AppFailures : public ScanAppTest {
 protected:
     const FileNode& current_root() const { return app_.navigation_stack->front(); }
+
+    // Starts a scan of `path` and waits for the state it ends in; returns the failure screen's
+    // line without its icon, or the scanned root's name and size.
+    std::string scan_outcome(const std::string& path) {
+        app_.path_input = path;
+        click(START);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (state_is<Scanning>() && std::chrono::steady_clock::now() < deadline) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string text = frame() + frame();
+        const std::size_t error = text.find("Error: ");
+        if (error != std::string::npos) return text.substr(error, text.find('\n', error) - error);
+        if (!app_.navigation_stack) return "neither failed nor finished";
+        return current_root().name + " " + std::to_string(current_root().size);
+    }
 
     // Clicks Export CSV with `path` in the field, then OK; returns the message shown.
     std::string export_from(const std::string& path) {
@@ -216,6 +255,65 @@ TEST_F(AppFailures, ScanAfterScanLeavesNoOldTreeOrCopyBehind) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(all_gone());
+}
+
+// Under a limit on the address space, on one processor (so that the scan's own thread meets
+// it): a scan for which no thread can start, and one whose tree does not fit, each end on the
+// failure screen saying so, whose Try Again leads back to the ready screen; what the failed
+// scan built is freed, so that a smaller scan fits under the same limit; and without the limit
+// the same window scans on. A scan of the large tree before the limits leaves the threads'
+// heaps made, so that the limit meets the tree.
+TEST_F(AppFailures, RunningOutOfMemoryOrThreadsEndsTheScanNotTheProgram) {
+    if (tarvok::testing::UNDER_ADDRESS_SANITIZER || tarvok::testing::UNDER_THREAD_SANITIZER) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a limit";
+    }
+    constexpr std::size_t MIB = std::size_t{1} << 20;
+    TempDir dir;
+    // About 30 MiB of tree, the 5,000 entries of one folder under 2 MiB.
+    make_long_named_tree(dir.path() / "large", 20, 5000);
+    const std::string large = (dir.path() / "large").string();
+    const std::string small = (dir.path() / "large" / "d0").string();
+    const std::string report = tarvok::testing::in_child_process([&] {
+        tarvok::testing::OneProcessor one;
+        if (!one.confine()) return std::string("not confined to one processor");
+        // Blocks of 128 KiB and more are mapped and unmapped one by one, and a heap's free top
+        // goes back as soon, so that the address space follows what is held.
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        std::string out = scan_outcome(large) + "\n";
+        // New Scan frees the tree on a thread of its own: it must be gone before the limits.
+        std::vector<ChildList::Watch> lists = {current_root().children.watch()};
+        for (const FileNode& folder : current_root().children) {
+            lists.push_back(folder.children.watch());
+        }
+        click(NEW_SCAN);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::all_of(lists.begin(), lists.end(), [](auto& l) { return l.expired(); }) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        {
+            // A thread asks for more stack than the limit leaves.
+            tarvok::testing::ThreadStackSize huge(1024 * MIB);
+            tarvok::testing::AddressSpaceLimit limit(64 * MIB);
+            out += scan_outcome(large) + "\n";
+            click(TRY_AGAIN);
+        }
+        {
+            // Room for the threads and under half of the tree.
+            tarvok::testing::ThreadStackSize usual(2 * MIB);
+            tarvok::testing::AddressSpaceLimit limit(16 * MIB);
+            out += scan_outcome(large) + "\n";
+            click(TRY_AGAIN);
+            out += frame().find("Ready to scan") != std::string::npos ? "ready\n" : "not ready\n";
+            out += scan_outcome(small) + "\n";
+            click(NEW_SCAN);
+        }
+        out += scan_outcome(large) + "\n";
+        return out;
+    });
+    EXPECT_EQ(report, "large 0\nError: " + std::string(SCAN_NOT_STARTED) + "\nError: " +
+                          std::string(SCAN_OUT_OF_MEMORY) + "\nready\nd0 0\nlarge 0\n");
 }
 
 }  // namespace

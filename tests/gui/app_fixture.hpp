@@ -57,7 +57,18 @@ inline FileNode tree_with_children(
 
 class ScanAppTest : public ::testing::Test {
 protected:
-    ScanAppTest() { ImGui::GetIO().UserData = &probe_; }
+    ScanAppTest() : ScanAppTest(system_storage()) {}
+    // The start check and the export made on `storage`.
+    explicit ScanAppTest(Storage storage)
+        : app_(
+              "initial",
+              [this](std::optional<std::string> start) {
+                  picker_starts_.push_back(std::move(start));
+                  return picker_answer_;
+              },
+              nullptr, nullptr, std::move(storage)) {
+        ImGui::GetIO().UserData = &probe_;
+    }
 
     // One frame, as the window draws it: logging makes ImGui's list clipper lay out every row.
     void quiet_frame() {
@@ -91,8 +102,15 @@ protected:
         return probe_.rects.contains(widget);
     }
 
-    // Clicks a widget where the latest frame laid it out.
+    // Clicks a widget where the latest frame laid it out, then draws frames until what the
+    // click asked of the storage is done.
     void click(const std::string& widget) {
+        click_only(widget);
+        until_answered();
+    }
+
+    // Clicks a widget where the latest frame laid it out.
+    void click_only(const std::string& widget) {
         frame();
         ASSERT_TRUE(shows(widget)) << widget;
         const ImVec2 at = probe_.rects.at(widget).centre();
@@ -103,10 +121,21 @@ protected:
         ui_.mouse_at({-100.0f, -100.0f});
     }
 
+    // Frames while the start check or an export is out, as the window draws them meanwhile.
+    void until_answered(int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (app_.waiting_on_storage() && std::chrono::steady_clock::now() < deadline) {
+            quiet_frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(app_.waiting_on_storage());
+    }
+
     // Presses and releases `key`, with Shift or Alt when asked, then lays out a frame to look at.
     std::string press(ImGuiKey key, bool shift = false, bool alt = false) {
         const auto draw = [&] { app_.update(); };
         ui_.key(key, draw, shift, alt);
+        until_answered();
         return frame();
     }
 
@@ -160,10 +189,13 @@ protected:
         app_.shared_state->state = std::move(state);
     }
 
-    // Frames until the scan has handed over its result, with a generous bound.
+    // Frames until the scan has handed over its result and a frame has taken it in (the root
+    // is then shown, or waits for its survey), with a generous bound.
     void finish_scan(int seconds = 30) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
+        const auto taken_in = [&] { return app_.navigation_stack || app_.arriving(); };
+        while (!(state_is<Finished>() && taken_in()) &&
+               std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -174,10 +206,7 @@ protected:
     WidgetProbe probe_;
     std::vector<std::optional<std::string>> picker_starts_;
     std::optional<std::string> picker_answer_;
-    ScanApp app_{"initial", [this](std::optional<std::string> start) {
-                     picker_starts_.push_back(std::move(start));
-                     return picker_answer_;
-                 }};
+    ScanApp app_;
 };
 
 }  // namespace app_test

@@ -79,4 +79,18 @@ TEST(FallbackFonts, FindsAnInstalledFontForCjkAndEmojiAndNoneForUnassignedCharac
     EXPECT_FALSE(found.contains(0x0378));
 }
 
+TEST(DrawnGlyphByGlyph, LatinGreekAndCyrillicLettersAloneAreNeverShaped) {
+    using tarvok::gui::drawn_glyph_by_glyph;
+    for (const char* text :
+         {"", "report.txt", "été résumé", "Ærøskøbing ŁÓDŹ", "Ελληνικά", "Привет"}) {
+        EXPECT_TRUE(drawn_glyph_by_glyph(text)) << text;
+    }
+    // A combining mark, a script that joins or runs right to left, a control character shown as
+    // its picture, an invalid byte: all left to shaping, which knows what to make of them.
+    for (const char* text : {"e\xCC\x81", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD9\x85\xD8\xB1",
+                             "\xE0\xA4\x95", "tab\there", "bad \xFF byte", "\xE6\xBC\xA2"}) {
+        EXPECT_FALSE(drawn_glyph_by_glyph(text)) << text;
+    }
+}
+
 }  // namespace

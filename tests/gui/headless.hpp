@@ -16,10 +16,6 @@ public:
         io.IniFilename = nullptr;
         io.DisplaySize = display;
         io.DeltaTime = 1.0f / 60.0f;
-        // Every key of the toolkit gets an index of its own, as a backend gives it, clear of
-        // the low indices a test may map a key to itself.
-        constexpr int FIRST_INDEX = 256;
-        for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = FIRST_INDEX + key;
         tarvok::gui::install_fonts(io, scale);
         unsigned char* pixels = nullptr;
         int w = 0;
@@ -62,18 +58,19 @@ public:
         frame(draw);
     }
 
-    // Presses `key` for one frame and releases it on the next, Shift or Alt held when asked.
+    // Presses `key` for one frame and releases it on the next, Shift or Alt held when asked,
+    // as the window's backend reports them.
     template <class Draw>
     void key(ImGuiKey key, Draw&& draw, bool shift = false, bool alt = false) {
         ImGuiIO& io = ImGui::GetIO();
-        io.KeyShift = shift;
-        io.KeyAlt = alt;
-        io.KeysDown[io.KeyMap[key]] = true;
+        io.AddKeyEvent(ImGuiMod_Shift, shift);
+        io.AddKeyEvent(ImGuiMod_Alt, alt);
+        io.AddKeyEvent(key, true);
         frame(draw);
-        io.KeysDown[io.KeyMap[key]] = false;
+        io.AddKeyEvent(key, false);
+        io.AddKeyEvent(ImGuiMod_Shift, false);
+        io.AddKeyEvent(ImGuiMod_Alt, false);
         frame(draw);
-        io.KeyShift = false;
-        io.KeyAlt = false;
     }
 
 private:

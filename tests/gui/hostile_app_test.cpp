@@ -1,6 +1,5 @@
 // The whole application, headless, on what real disks hold: a chain of folders far deeper than
-// any path limit, every byte a name may carry, special files, the whole system, entries denied
-// to the user, exports that cannot be written and odd text in the path field.
+// any path limit, every byte a name may carry, and a folder standing in for a whole system.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -47,6 +46,14 @@ const std::string GO_UP = label(icon::GO_UP, "Go Up");
     ::close(file);
     ::close(fd);
     return made;
+}
+
+// A file whose metadata gives `size` bytes, none of them written.
+void make_file(const std::string& path, off_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
 }
 
 class HostileApp : public ScanAppTest {
@@ -269,28 +276,62 @@ TEST_F(HostileApp, EveryByteANameMayHoldIsShownAndExportedExactly) {
     EXPECT_EQ(exported, expected);
 }
 
-// Whatever the machine holds under "/": the scan ends, with frames drawn all the while, and its
-// result can be browsed.
-TEST_F(HostileApp, TheWholeSystemIsScannedAndBrowsed) {
-    app_.path_input = "/";
+// A folder of the test's own standing in for a whole system: wide and deep folders, a folder
+// too large to survey on a frame, special files, links that lead in circles and out to "/", a
+// sparse file far larger than the disk and a hidden folder. The scan ends, with frames drawn
+// all the while, measures the folder alone, and its result can be browsed.
+TEST_F(HostileApp, ASystemOfTheTestsOwnIsScannedAndBrowsed) {
+    constexpr int FOLDERS = tarvok::testing::at_scale(40, 8);
+    constexpr int FILES = tarvok::testing::at_scale(500, 100);
+    constexpr off_t KCORE = off_t{1} << 40;
+    TempDir dir;
+    const std::string system = dir / "system";
+    ASSERT_EQ(::mkdir(system.c_str(), 0755), 0);
+    for (int f = 0; f < FOLDERS; ++f) {
+        const std::string folder = system + "/usr" + std::to_string(f);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        for (int i = 0; i < FILES; ++i) make_file(folder + "/lib" + std::to_string(i), i % 7);
+    }
+    const std::string big = system + "/var";
+    ASSERT_EQ(::mkdir(big.c_str(), 0755), 0);
+    for (std::size_t i = 0; i < SURVEYED_APART_FROM; ++i) {
+        make_file(big + "/log" + std::to_string(i), 1);
+    }
+    ASSERT_TRUE(make_chain(dir, "system/deep", 200, 3));
+    const std::string dev = system + "/dev";
+    ASSERT_EQ(::mkdir(dev.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dev + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(".", (dev + "/here").c_str()), 0);
+    ASSERT_EQ(::symlink("/", (dev + "/root").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dev + "/gone").c_str()), 0);
+    const std::string proc = system + "/proc";
+    ASSERT_EQ(::mkdir(proc.c_str(), 0755), 0);
+    make_file(proc + "/kcore", KCORE);
+    ASSERT_EQ(::mkdir((system + "/.hidden").c_str(), 0755), 0);
+    make_file(system + "/.hidden/secret", 1 << 20);
+
+    app_.path_input = system;
     click(START);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
-    while (!state_is<Finished>() && std::chrono::steady_clock::now() < deadline) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(state_is<Finished>());
-    frame();
-    ASSERT_TRUE(app_.navigation_stack.has_value());
-    EXPECT_EQ(current().name, ".");
-    ASSERT_FALSE(current().children.empty());
-    const std::string largest = current().children[0].name;
-    if (current().children[0].is_dir) {
-        double_click_row(0);
-        ASSERT_EQ(app_.navigation_stack->size(), 2u);
-        EXPECT_EQ(current().name, largest);
-        click(GO_UP);
-    }
+    while (state_is<Scanning>() && std::chrono::steady_clock::now() < deadline) frame();
+    until_shown();
+    EXPECT_EQ(current().name, "system");
+    ASSERT_EQ(current().children.size(), static_cast<std::size_t>(FOLDERS) + 4);
+    // The sparse file's length, the files' and the links' texts: nothing beyond the folder.
+    EXPECT_GE(current().size, static_cast<std::uint64_t>(KCORE));
+    EXPECT_LT(current().size, static_cast<std::uint64_t>(KCORE) + (std::uint64_t{1} << 20));
+
+    ASSERT_EQ(current().children[0].name, "proc");
+    double_click_row(0);
+    ASSERT_EQ(app_.navigation_stack->size(), 2u);
+    EXPECT_EQ(current().children[0].name, "kcore");
+    click(GO_UP);
+    ASSERT_EQ(current().children[1].name, "var");
+    double_click_row(1);
+    until_shown();
+    ASSERT_EQ(app_.navigation_stack->size(), 2u);
+    EXPECT_EQ(current().children.size(), SURVEYED_APART_FROM);
+    click(GO_UP);
     EXPECT_EQ(app_.navigation_stack->size(), 1u);
     click(NEW_SCAN);
     EXPECT_TRUE(state_is<Idle>());

@@ -18,51 +18,11 @@ NavigationStack root_only() {
     return {root};
 }
 
-NavigationRequests enter(const FileNode& directory) {
-    return {false, directory};
-}
-NavigationRequests go_up() {
-    return {true, std::nullopt};
-}
-
 TEST(Navigation, LocationJoinsNamesFromTheRootDown) {
     NavigationStack stack = root_only();
     EXPECT_EQ(location_text_of(stack), "root");
-    std::size_t selected = 0;
-    auto request = enter(stack[0].children[0]);
-    apply_navigation(stack, selected, request);
+    stack.push_back(stack[0].children[0]);
     EXPECT_EQ(location_text_of(stack), "root / docs");
-}
-
-TEST(Navigation, EnterAndGoUpResetTheSelectionAndKeepTheRoot) {
-    NavigationStack stack = root_only();
-    std::size_t selected = 4;
-    auto request = enter(stack[0].children[0]);
-    apply_navigation(stack, selected, request);
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack.back().name, "docs");
-    EXPECT_EQ(selected, 0u);
-
-    selected = 1;
-    request = go_up();
-    apply_navigation(stack, selected, request);
-    EXPECT_EQ(stack.size(), 1u);
-    EXPECT_EQ(selected, 0u);  // not the directory that was left
-
-    selected = 3;
-    apply_navigation(stack, selected, request);  // at the root: nothing to remove
-    EXPECT_EQ(stack.size(), 1u);
-    EXPECT_EQ(selected, 0u);
-}
-
-TEST(Navigation, AFileIsNeverEntered) {
-    NavigationStack stack = root_only();
-    std::size_t selected = 2;
-    auto request = enter(stack[0].children[1]);
-    ASSERT_FALSE(request.pending_navigation->is_dir);
-    apply_navigation(stack, selected, request);
-    EXPECT_EQ(stack.size(), 1u);
-    EXPECT_EQ(selected, 2u);
 }
 
 TEST(Navigation, ClampKeepsTheIndexWithinTheChildren) {

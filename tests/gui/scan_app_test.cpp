@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,46 @@ TEST_F(ScanAppTest, FirstFinishedFrameStartsAtTheRootWithTheFirstChild) {
     EXPECT_EQ(app_.selected_index, 2u);  // clamped to the last of three children
 }
 
+// Every way into a directory (the first frame of a result, a double click, Enter) and out of
+// it (Go Up, Backspace) is taken after the layout, on one path: the frame that finds a result
+// draws none, and each way counts once there.
+TEST_F(ScanAppTest, EveryWayInAndOutOfADirectoryTakesOnePathAfterTheLayout) {
+    store(Finished{tree_with_children({{"a/one", 5}, {"b/two", 4}, {"c", 1}}), {}});
+    EXPECT_EQ(frame().find("Location:"), std::string::npos) << "drawn before it was entered";
+    ASSERT_TRUE(app_.navigation_stack.has_value());
+    EXPECT_EQ(app_.navigation_counts().entered, 1u);
+    EXPECT_EQ(app_.navigation_counts().left, 0u);
+
+    const auto update = [&] { app_.update(); };
+    struct Way {
+        const char* name;
+        std::function<void()> take;
+        const char* shown;
+        std::uint64_t entered;
+        std::uint64_t left;
+    };
+    const std::vector<Way> ways = {
+        {"double click", [&] { double_click_row(0); }, "a", 2, 0},
+        {"Go Up", [&] { click(label(icon::GO_UP, "Go Up")); }, "root", 2, 1},
+        {"Enter",
+         [&] {
+             ui_.click(name_cell_centre(1), update);  // selects "b" and focuses the table
+             press(ImGuiKey_Enter);
+         },
+         "b", 3, 1},
+        {"Backspace", [&] { press(ImGuiKey_Backspace); }, "root", 3, 2},
+    };
+    for (const Way& way : ways) {
+        app_.selected_index = 2;
+        way.take();
+        frame();
+        EXPECT_EQ(app_.navigation_stack->back().name, way.shown) << way.name;
+        EXPECT_EQ(app_.selected_index, 0u) << way.name;
+        EXPECT_EQ(app_.navigation_counts().entered, way.entered) << way.name;
+        EXPECT_EQ(app_.navigation_counts().left, way.left) << way.name;
+    }
+}
+
 // A root of `files` files, and a directory "big" of `big_files` files beside them.
 FileNode root_with_big_directory(std::size_t files, std::size_t big_files) {
     FileNode root = make_root("/scanned/root");
@@ -309,14 +350,12 @@ TEST_F(ScanAppTest, APickedFolderKeepsItsBytesUntilTheFieldIsEdited) {
 
     // One letter typed and taken back: the same text, now typed.
     ImGuiIO& io = ImGui::GetIO();
-    constexpr int BACKSPACE = 8;
-    io.KeyMap[ImGuiKey_Backspace] = BACKSPACE;
     click("##path");
     io.AddInputCharacter('x');
     frame();
-    io.KeysDown[BACKSPACE] = true;
+    io.AddKeyEvent(ImGuiKey_Backspace, true);
     frame();
-    io.KeysDown[BACKSPACE] = false;
+    io.AddKeyEvent(ImGuiKey_Backspace, false);
     frame();
     ASSERT_EQ(app_.path_input, shown);
     click(START);

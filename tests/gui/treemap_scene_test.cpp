@@ -8,7 +8,6 @@
 #include "fake_panel_image.hpp"
 #include "result_fixture.hpp"
 #include "text/fonts.hpp"
-#include "treemap/tile_recording.hpp"
 #include "treemap/treemap_geometry.hpp"
 #include "treemap/treemap_scene.hpp"
 
@@ -39,103 +38,6 @@ PaintSetting setting_for(const ImRect& area) {
             ImGui::GetIO().DisplaySize,
             ImVec2(1, 1),
             IM_COL32(15, 16, 22, 255)};
-}
-
-std::vector<DrawnVertex> drawn(const ImDrawList& list, int* vertex_bases = nullptr) {
-    std::vector<DrawnVertex> out;
-    append_drawn(list, out);
-    if (vertex_bases != nullptr) {
-        for (const ImDrawCmd& cmd : list.CmdBuffer) *vertex_bases += cmd.VtxOffset > 0 ? 1 : 0;
-    }
-    return out;
-}
-
-std::vector<DrawnVertex> painted_one_by_one(const TileBrush& brush, const ImRect& area,
-                                            std::size_t selected) {
-    ImDrawList list(ImGui::GetDrawListSharedData());
-    start_list(list, area);
-    brush.paint_all(list, selected);
-    return drawn(list);
-}
-
-std::vector<DrawnVertex> replayed(const TileRecording& recording, const TileBrush& brush,
-                                  const ImRect& area, std::size_t selected,
-                                  int* vertex_bases = nullptr) {
-    ImDrawList list(ImGui::GetDrawListSharedData());
-    start_list(list, area);
-    recording.draw(list, brush, selected);
-    return drawn(list, vertex_bases);
-}
-
-// Recorded over several frames' runs, the tiles replay exactly what painting everything in
-// order draws, with the selected one (or none) in its place; with a crowd, the tiles before it
-// and then the crowd's pixels, a selected tile of the crowd bordered over them.
-TEST(TileRecording, ReplaysExactlyWhatPaintingEachTileDraws) {
-    HeadlessUi ui;
-    ResultFixture f(spread_sizes(7000, 500), {1, 2, 50, 3000});
-    ui.frame([&] {
-        const ImRect area(ImVec2(20, 30), ImVec2(520, 680));
-        const auto& children = f.root.children;
-        const TreemapGeometry geometry = lay_out_treemap(as_span(children), area);
-        ASSERT_LT(geometry.crowd, 7000u);
-        for (const bool crowd : {false, true}) {
-            SCOPED_TRACE(crowd ? "crowd" : "tile by tile");
-            PaintSetting setting = setting_for(area);
-            if (crowd) setting.crowd_texture = FakePanelImage::PIXELS;
-            const TileBrush brush(geometry, children, setting);
-            ASSERT_EQ(brush.size(), 7000u);
-            TileRecording recording;
-            for (const std::size_t end : {std::size_t{1}, std::size_t{2500}, std::size_t{7000}}) {
-                recording.record(brush, end);
-            }
-            EXPECT_EQ(recording.recorded(), 7000u);
-            for (const std::size_t selected :
-                 {std::size_t{0}, std::size_t{4321}, geometry.crowd + 3, std::size_t{99999}}) {
-                SCOPED_TRACE(selected);
-                int bases = 0;
-                const auto a = replayed(recording, brush, area, selected, &bases);
-                const auto b = painted_one_by_one(brush, area, selected);
-                // More vertices than 16-bit indices reach: the replay had to start new bases.
-                if (sizeof(ImDrawIdx) == 2 && !crowd) {
-                    EXPECT_GT(bases, 0);
-                }
-                ASSERT_EQ(a.size(), b.size());
-                EXPECT_TRUE(a == b);
-            }
-        }
-    });
-}
-
-// A recording cleared and made again keeps its old buffers: whatever it held before, larger or
-// smaller, it must replay exactly what a fresh one does.
-TEST(TileRecording, ClearedRecordingMatchesAFreshOne) {
-    HeadlessUi ui;
-    ResultFixture large(spread_sizes(9000, 500), {0, 7});
-    ResultFixture small(spread_sizes(600, 500), {2});
-    ui.frame([&] {
-        const ImRect wide(ImVec2(20, 30), ImVec2(620, 680));
-        const ImRect narrow(ImVec2(10, 10), ImVec2(300, 200));
-        TileRecording reused;
-        const struct {
-            const ResultFixture* fixture;
-            ImRect area;
-        } steps[] = {{&large, wide}, {&small, narrow}, {&large, narrow}, {&small, wide}};
-        for (const auto& step : steps) {
-            const auto& children = step.fixture->root.children;
-            const PaintSetting setting = setting_for(step.area);
-            const TreemapGeometry geometry = lay_out_treemap(as_span(children), step.area);
-            const TileBrush brush(geometry, children, setting);
-            reused.clear();
-            reused.record(brush, brush.size() / 3);
-            reused.record(brush, brush.size());
-            TileRecording fresh;
-            fresh.record(brush, brush.size());
-            for (const std::size_t selected : {std::size_t{0}, std::size_t{5}}) {
-                EXPECT_TRUE(replayed(reused, brush, step.area, selected) ==
-                            replayed(fresh, brush, step.area, selected));
-            }
-        }
-    });
 }
 
 // The grid answers "which tiles come within this distance of a region" exactly as checking
@@ -190,7 +92,7 @@ TEST(TreemapScene, LargeDirectoriesEndWithTheLayoutOfTheLastArea) {
     ResultFixture f(sizes);
     FakePanelImage fake(false);
     for (PanelImage* image : {static_cast<PanelImage*>(nullptr), static_cast<PanelImage*>(&fake)}) {
-        SCOPED_TRACE(image != nullptr ? "picture" : "recording");
+        SCOPED_TRACE(image != nullptr ? "picture" : "tile by tile");
         TreemapScene scene;
         scene.set_budget({4096, 1000.0});
         ImRect area;

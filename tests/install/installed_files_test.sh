@@ -21,9 +21,32 @@ id="$(basename "${desktop[0]}" .desktop)"
 # Hints are advice (the menu entry sits in System and Utility on purpose); anything else fails.
 out="$(desktop-file-validate "${desktop[0]}" 2>&1)" || fail "desktop-file-validate: $out"
 grep -v ': hint: ' <<<"$out" | grep . && fail "desktop-file-validate complains"
-out="$(appstreamcli validate --no-net --explain "${metainfo[0]}" 2>&1)" ||
-    fail "appstreamcli validate: $out"
-out="$(appstreamcli validate-tree --no-net "$root" 2>&1)" || fail "validate-tree: $out"
+# AppStream's validators, strict: every issue fails but pedantic hints and the one warning
+# accepted, url-homepage-missing, since the project has no web site of its own to name yet.
+# AppStream before 1.0 (Debian 12's) does not know the developer block of 1.0 and reports it as
+# an unknown tag; there, that is accepted too.
+appstream_issues() {
+    { appstreamcli "$@" --no-net --strict --format yaml 2>&1 || true; } | python3 -c '
+import re, sys
+report = sys.stdin.read()
+validators = re.findall(r"^Validator: *(\S+)", report, re.M)
+if not validators:
+    print("no report from appstreamcli:\n" + report)
+before_1_0 = all(int(v.split(".")[0]) < 1 for v in validators)
+for issue in re.split(r"^- ", report, flags=re.M)[1:]:
+    field = lambda name: (re.search(rf"^(?:  )?{name}: *(.*)$", issue, re.M) or [None, ""])[1]
+    tag, severity, hint = field("tag"), field("severity"), field("hint")
+    if severity == "pedantic" or tag == "url-homepage-missing":
+        continue
+    if before_1_0 and tag == "unknown-tag" and hint == "developer":
+        continue
+    print(f"{severity} {tag} {hint}".strip())
+'
+}
+out="$(appstream_issues validate "${metainfo[0]}")"
+[ -z "$out" ] || fail "appstreamcli validate: $out"
+out="$(appstream_issues validate-tree "$root")"
+[ -z "$out" ] || fail "appstreamcli validate-tree: $out"
 
 # What the entry starts and shows must be installed, at every size a menu asks for.
 exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "${desktop[0]}")"

@@ -2,8 +2,9 @@
 # huge_test.sh BINARY ARTIFACTS_DIR: the real window on trees the size real disks hold (its own
 # Xvfb when there is no display). One directory of 200,000 files: the result screen, scrolling
 # its table a long way, a row click, the whole export checked record by record, New Scan. Then a
-# scan of "/" (through /proc and /sys too), whatever the machine holds: it ends and its result can
-# be browsed. Screenshots go to ARTIFACTS_DIR, named huge-*.
+# system of the test's own, named as "/" is (through a final ".."): wide and deep folders, links
+# in a loop and to "/", a pipe; its scan ends and its result can be browsed. Screenshots go to
+# ARTIFACTS_DIR, named huge-*.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -165,9 +166,31 @@ wait "$export_check" || fail "the export does not describe the fixture: $(cat "$
 close_and_expect_success
 rm -rf "$fixture"
 
-echo "== [${SECONDS}s] a scan of /"
+echo "== [${SECONDS}s] a system of the test's own, named as / is"
 # A folder named through a final ".." has no name of its own and is shown as ".", as the root
-# of "/" is: the location bar of its result is what the result of "/" must show.
+# of "/" is.
+system="$work/system"
+mkdir -p "$system/sub"
+python3 - "$system" <<'PY'
+import os, sys
+root = sys.argv[1]
+for d in range(60):  # wide: folders of a few hundred files
+    top = os.path.join(root, f"usr{d:02d}", "lib")
+    os.makedirs(top)
+    for f in range(300):
+        with open(os.path.join(top, f"lib{f:03d}.so"), "wb") as out:
+            out.truncate((d * 300 + f) * 37)
+deep = os.path.join(root, "var")
+for level in range(120):  # deep: a chain of folders
+    deep = os.path.join(deep, f"d{level}")
+os.makedirs(deep)
+with open(os.path.join(deep, "leaf"), "wb") as out:
+    out.truncate(4096)
+os.symlink("..", os.path.join(root, "var", "loop"))
+os.symlink("/", os.path.join(root, "rootlink"))
+os.mkfifo(os.path.join(root, "pipe"))
+PY
+# A small folder so named first: its location bar is what the system's result must show.
 mkdir -p "$work/dot/sub"
 head -c 100 /dev/zero >"$work/dot/file"
 launch "$work/dot/sub/.."
@@ -178,7 +201,7 @@ LOCATION_BAR="$(location_bar)"
 shot huge-dot-location "$LOCATION_BAR"
 close_and_expect_success
 
-launch /
+launch "$system/sub/.."
 rest_pointer
 shot huge-root-ready "$WHOLE"
 ready_heading="$(widget_geometry "Ready to scan")"
@@ -186,13 +209,12 @@ start_scan
 rest_pointer
 wait_for 10 region_differs huge-root-ready "$ready_heading" || fail "the scan did not start"
 hides Message || fail "a message came instead of the scan"
-
 wait_for 100 looks_like huge-dot-location "$LOCATION_BAR" ||
-    fail "no result screen named . after the scan of /"
-wait_for 10 treemap_drawn || fail "no treemap for /"
+    fail "no result screen named . after the scan of the system"
+wait_for 10 treemap_drawn || fail "no treemap for the system"
 shot huge-root-result "$WHOLE"
 
-echo "== [${SECONDS}s] hovering the largest tile of / shows its tooltip"
+echo "== [${SECONDS}s] hovering the largest tile of the system shows its tooltip"
 shot huge-root-no-tooltip "$WHOLE"
 point_widget "tile 0"
 wait_for 10 shows tooltip || fail "no tooltip"

@@ -397,3 +397,34 @@ location_bar() {
     set -- $r
     echo "${win_w}x$(($4 - $2 + 8))+0+$(($2 - 4))"
 }
+
+# Whether the Name cell of table row ROW shows TEXT as the font file FONT shapes it: the cell
+# and HarfBuzz's own hb-view drawing of the text (libharfbuzz-bin), shaped and glyph by glyph in
+# reading order left to right, are each made black and white, cut to their ink, brought to one
+# small size and blurred, so that what is compared is the shape of the words; the cell must be
+# clearly more like the shaped text (normalised cross-correlation). The pictures go to the
+# artifacts as NAME-*.png.
+looks_shaped() {
+    local row="$1" text="$2" font="$3" name="$4" left top right bottom
+    read -r left top right bottom <<<"$(widget_rect "row $row")" || fail "no row $row"
+    left=$((left + 24 * scale))  # past the icon and its space
+    shot "$name" "$((right - left))x$((bottom - top))+$left+$top"
+    local cell="$artifacts/$name" options=(--font-file="$font" --font-size=48
+        --foreground=FFFFFF --background=000000)
+    hb-view "${options[@]}" --output-file="$cell-shaped.png" --text="$text"
+    hb-view "${options[@]}" --direction=ltr --script=Latn --output-file="$cell-unshaped.png" \
+        --text="$text"
+    local picture
+    for picture in "$cell" "$cell-shaped" "$cell-unshaped"; do
+        convert "$picture.png" -colorspace Gray -threshold 30% -trim +repage -resize '120x16!' \
+            -blur 0x1 "$picture-n.png"
+    done
+    # compare exits 1 for pictures that differ at all
+    local shaped unshaped
+    shaped="$({ compare -metric NCC "$cell-n.png" "$cell-shaped-n.png" null: 2>&1 || true; } |
+        awk '{ print $1 }')"
+    unshaped="$({ compare -metric NCC "$cell-n.png" "$cell-unshaped-n.png" null: 2>&1 || true; } |
+        awk '{ print $1 }')"
+    echo "$name: like the text shaped $shaped, like it glyph by glyph $unshaped"
+    awk -v a="$shaped" -v b="$unshaped" 'BEGIN { exit !(a > b + 0.1) }'
+}

@@ -3,9 +3,12 @@
 // After every frame drawn, the file named by TARVOK_WIDGET_FILE is replaced by the line "frame"
 // and the frame's number, then the input the toolkit has seen (see InputSeen), then one line per
 // widget or region: its label, then left, top, right and bottom in points of the window,
-// separated by tabs. TARVOK_TREEMAP_PICTURE ("copy",
-// "direct") holds the treemap's picture to a lesser way than the best the context offers, so
-// that tests can compare the ways.
+// separated by tabs; the line "display" holds the framebuffer's pixels per point and the pixel
+// size the body text is rasterised at. TARVOK_TREEMAP_PICTURE "direct" keeps no picture of the
+// treemap, so that tests can compare the picture with the treemap drawn tile by tile.
+// TARVOK_TYPE_KEYS ("Tab Tab Enter") types those keys once the first frames are laid out, each
+// pressed and released at once, for a window system that has no keyboard of its own (a headless
+// Wayland compositor).
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
@@ -17,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.hpp"
 #include "widgets/widget_probe.hpp"
@@ -41,7 +46,7 @@ struct InputSeen {
     unsigned buttons = 0;
     long key_presses = 0;
     double wheel_notches = 0.0;
-    std::array<bool, sizeof(ImGuiIO::KeysDown)> keys_down{};
+    std::array<bool, ImGuiKey_NamedKey_COUNT> keys_down{};
 
     // Called once the toolkit's frame has taken its input in.
     void take(const ImGuiIO& io, int frame) {
@@ -54,10 +59,11 @@ struct InputSeen {
         }
         changed = changed || now_held != buttons;
         for (std::size_t k = 0; k < keys_down.size(); ++k) {
-            if (io.KeysDown[k] == keys_down[k]) continue;
+            const bool down = io.KeysData[k].Down;
+            if (down == keys_down[k]) continue;
             changed = true;
-            if (io.KeysDown[k]) ++key_presses;
-            keys_down[k] = io.KeysDown[k];
+            if (down) ++key_presses;
+            keys_down[k] = down;
         }
         pointer = io.MousePos;
         buttons = now_held;
@@ -83,11 +89,36 @@ struct ProbeFile {
     InputSeen input;
     std::string path;
     std::string written;
+    std::vector<ImGuiKey> keys_to_type;
 };
+
+std::vector<ImGuiKey> keys_named(const char* names) {
+    std::vector<ImGuiKey> keys;
+    std::istringstream words(names != nullptr ? names : "");
+    for (std::string word; words >> word;) {
+        if (word == "Tab") keys.push_back(ImGuiKey_Tab);
+        if (word == "Enter") keys.push_back(ImGuiKey_Enter);
+    }
+    return keys;
+}
+
+// Queued at once: the toolkit takes them in one frame each, and the window draws until it has.
+void type_keys(ProbeFile& file) {
+    constexpr int LAID_OUT = 2;  // frames, counted before this one; the first three always come
+    if (file.keys_to_type.empty() || ImGui::GetFrameCount() < LAID_OUT) return;
+    for (const ImGuiKey key : file.keys_to_type) {
+        ImGui::GetIO().AddKeyEvent(key, true);
+        ImGui::GetIO().AddKeyEvent(key, false);
+    }
+    file.keys_to_type.clear();
+}
 
 std::string describe(const ProbeFile& file) {
     std::string out = "frame\t" + std::to_string(ImGui::GetFrameCount()) + "\n";
     out += file.input.describe();
+    const ImGuiIO& io = ImGui::GetIO();
+    out += "display\t" + std::to_string(io.DisplayFramebufferScale.x) + "\t" +
+           std::to_string(io.Fonts->Fonts.empty() ? 0.0f : io.Fonts->Fonts[0]->FontSize) + "\n";
     char numbers[96];
     for (const auto& [label, r] : file.probe.rects) {
         std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\n", r.min.x, r.min.y,
@@ -120,7 +151,9 @@ void install(ProbeFile& file) {
     clear.Type = ImGuiContextHookType_NewFramePre;
     clear.UserData = &file;
     clear.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
-        static_cast<ProbeFile*>(hook->UserData)->probe.rects.clear();
+        auto& probe_file = *static_cast<ProbeFile*>(hook->UserData);
+        probe_file.probe.rects.clear();
+        type_keys(probe_file);
     };
     ImGui::AddContextHook(ImGui::GetCurrentContext(), &clear);
     ImGuiContextHook input;
@@ -143,7 +176,6 @@ tarvok::gui::WindowOptions window_options() {
     tarvok::gui::WindowOptions options;
     const char* way = std::getenv("TARVOK_TREEMAP_PICTURE");
     const std::string wanted = way != nullptr ? way : "";
-    if (wanted == "copy") options.treemap_picture = tarvok::gui::PictureWay::BackBufferCopy;
     if (wanted == "direct") options.treemap_picture = tarvok::gui::PictureWay::None;
     return options;
 }
@@ -155,6 +187,7 @@ int main(int argc, char** argv) {
     file.probe.regions = true;
     const char* path = std::getenv("TARVOK_WIDGET_FILE");
     file.path = path != nullptr ? path : "";
+    file.keys_to_type = keys_named(std::getenv("TARVOK_TYPE_KEYS"));
     tarvok::gui::run_program(
         std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
         [] {

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # treemap_picture_test.sh BINARY ARTIFACTS_DIR: the treemap the window keeps as a picture looks
-# exactly like the treemap drawn directly, whichever way the picture is painted and whatever
-# covers the window meanwhile. The same folder is scanned in the real window (its own Xvfb when
-# there is no display): with the picture painted in a framebuffer object, as the program does;
-# with it painted in the window's back buffer and copied, as it falls back to; and with no
-# picture at all, drawing every tile every frame. The treemap must be the same pixel for pixel,
-# before and after a click moves the selection. Then once more with another window over part of
-# the treemap while its picture is painted: once that window goes, the treemap must be the same
-# as uncovered. Screenshots go to ARTIFACTS_DIR, named picture-*.
+# exactly like the treemap drawn tile by tile, whatever covers the window meanwhile. The same
+# folder is scanned in the real window (its own Xvfb when there is no display): with the picture
+# painted in a framebuffer object, as the program does, and with no picture at all, drawing the
+# tiles every frame, as it falls back to. The treemap must be the same pixel for pixel, before
+# and after a click moves the selection. Then once more with another window over part of the
+# treemap while its picture is painted: once that window goes, the treemap must be the same as
+# uncovered. Screenshots go to ARTIFACTS_DIR, named picture-*.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -106,14 +105,10 @@ run_covered() {
 
 echo "== [${SECONDS}s] painted in a framebuffer object"
 run kept
-echo "== [${SECONDS}s] painted in the back buffer and copied"
-TARVOK_TREEMAP_PICTURE=copy run copied
 echo "== [${SECONDS}s] no picture: every tile drawn every frame"
 TARVOK_TREEMAP_PICTURE=direct run direct
 echo "== [${SECONDS}s] painted with another window over part of it"
 run_covered covered
-echo "== [${SECONDS}s] copied from the back buffer with another window over part of it"
-TARVOK_TREEMAP_PICTURE=copy run_covered covered-copy
 
 same() {
     local differing
@@ -123,8 +118,6 @@ same() {
 }
 for view in first clicked; do
     same "direct-$view" "kept-$view"
-    same "direct-$view" "copied-$view"
 done
 same direct-first covered-first
-same direct-first covered-copy-first
 echo "PASS"

@@ -4,9 +4,10 @@
 # DPI (a scale of 2): SETUP installs silently; the program, its shortcut and every key are
 # where they belong; the installed program, started as the context menu starts it (HELPER runs
 # the registered command), shows the folder it was given exactly as the test build PROBED does
-# when given it directly, and scans it alike; NEXT_SETUP, the next version, upgrades in place;
-# the registered quiet uninstall removes everything, and the prefix's files and registry are
-# then what they were before the install. PROGRAM is the program SETUP holds.
+# when given it directly, scans it alike and shows its own icon on its window; NEXT_SETUP, the
+# next version, upgrades in place; the registered quiet uninstall removes everything, and the
+# prefix's files and registry are then what they were before the install. PROGRAM is the
+# program SETUP holds.
 set -euo pipefail
 setup="$1"
 next_setup="$2"
@@ -96,6 +97,9 @@ check_installed() {
         fail "installed files: $(ls "$unix_dir")"
     cmp "$program" "$unix_dir/tarvok-scan.exe" || fail "the installed program is not the one built"
     grep -q "tarvok-scan $version for Windows" "$unix_dir/README.txt" || fail "not the README built"
+    # The notices the build wrote beside the installer (its licence page shows the same file).
+    cmp "$(dirname "$setup")/copyright.txt" "$unix_dir/copyright.txt" ||
+        fail "the installed copyright.txt is not the one built"
 
     wine "$helper" shortcut "$shortcut" 2>&1 | tr -d '\r' >"$work/shortcut" ||
         fail "no shortcut: $(cat "$work/shortcut")"
@@ -154,6 +158,44 @@ launch_with() {
     win_x=$((X + border)) win_y=$((Y + HEIGHT - win_h - border))
 }
 
+# The main window's icon, as wine hands it to the X server for the title bar and the task bar
+# (_NET_WM_ICON: width, height, then ARGB pixels, for each size), is the program's own icon
+# resource at each of those sizes, pixel for pixel: a window without it gets the system's
+# generic icon.
+shows_its_icon() {
+    local installed
+    installed="$(winepath -u "$exe")"
+    wrestool --extract --type=14 --name=GLFW_ICON "$installed" >"$work/icon.ico" 2>/dev/null ||
+        fail "the installed program has no icon GLFW_ICON"
+    identify -format '%p %w\n' "$work/icon.ico" >"$work/icon.sizes"
+    while read -r frame size; do
+        convert "$work/icon.ico[$frame]" -depth 8 "rgba:$work/icon-$size.rgba"
+    done <"$work/icon.sizes"
+    xprop -id "$main_window" -notype 32c _NET_WM_ICON >"$work/window-icon"
+    python3 - "$work/window-icon" "$work" <<'PY' || fail "the window shows another icon"
+import os, sys
+text = open(sys.argv[1]).read()
+if "=" not in text:
+    sys.exit("no _NET_WM_ICON")
+values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()]
+i, sizes = 0, []
+while i + 2 <= len(values):
+    width, height = values[i], values[i + 1]
+    pixels, i = values[i + 2:i + 2 + width * height], i + 2 + width * height
+    path = os.path.join(sys.argv[2], f"icon-{width}.rgba")
+    if width != height or not os.path.exists(path):
+        sys.exit(f"a {width}x{height} icon, which the program has not")
+    ref = open(path, "rb").read()
+    for k, argb in enumerate(pixels):
+        r, g, b, a = ref[4 * k:4 * k + 4]
+        if argb >> 24 != a or (a and argb & 0xFFFFFF != (r << 16) | (g << 8) | b):
+            sys.exit(f"the {width}x{width} icon differs from the program's at pixel {k}")
+    sizes.append(width)
+if not sizes:
+    sys.exit("no icon")
+PY
+}
+
 # The test build, given FOLDER directly: what the installed program must look like.
 reference_ready_screen() {
     local name="$1" folder="$2"
@@ -203,6 +245,7 @@ close_and_expect_success 10
 launch_with "$helper" verb Directory tarvok-scan "$folder"
 wait_for 60 looks_like installer-reference-ready "${win_w}x${win_h}+0+0" ||
     fail "the installed program does not show $folder as the test build does"
+shows_its_icon
 shot installer-folder-ready
 press_start differs_from installer-reference-ready "${win_w}x${win_h}+0+0" ||
     fail "Start Scan did nothing in the installed program"

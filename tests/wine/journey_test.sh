@@ -3,10 +3,11 @@
 # and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
 # directory, Go Up, Export CSV over an earlier export and compare the file with what the Linux
 # program writes for the same tree (tests/window/results_test.sh checks that byte for byte;
-# here only the separators may differ), then close the window; then close it again in the
-# middle of a scan. First, with no display, the error must reach a redirected error output, as
-# "Error: ..." with status 1. WINEPREFIX must name a prepared prefix (scripts/test-windows.sh
-# makes one). Screenshots go to ARTIFACTS_DIR.
+# here only the separators may differ), then close the window; then names in Hebrew, Arabic and
+# Devanagari, which must be drawn shaped (looks_shaped in tests/window/lib.sh); then close it
+# again in the middle of a scan. First, with no display, the error must reach a redirected
+# error output, as "Error: ..." with status 1. WINEPREFIX must name a prepared prefix
+# (scripts/test-windows.sh makes one). Screenshots go to ARTIFACTS_DIR.
 set -euo pipefail
 exe="$1"
 artifacts="$2"
@@ -130,6 +131,29 @@ rest_pointer
 
 echo "== closing the window ends the program"
 close_and_expect_success 5  # closing ends the process at once, whatever its threads do
+
+echo "== names in scripts that are shaped and run right to left are drawn so"
+# Largest first, below one Latin name (the row selected); the Devanagari font is in the prefix's
+# fonts folder (scripts/test-windows.sh), as Windows keeps its own.
+shaped_names=("Readme.txt" "תיקייה חדשה" "مستندات المشروع" "क्षत्रिय")
+shaped_fonts=("" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf)
+mkdir -p "$work/shaped"
+for i in "${!shaped_names[@]}"; do
+    truncate -s "$(((${#shaped_names[@]} - i) * 100000))" "$work/shaped/${shaped_names[$i]}"
+done
+launch_under_wine "$work/shaped"
+start_scan
+rest_pointer
+wait_for 60 treemap_drawn || fail "no treemap after the scan of shaped names"
+wait_until_idle 60 || fail "the shaped names kept drawing"
+shot wine-shaped "$WHOLE"
+for row in 1 2 3; do
+    looks_shaped "$row" "${shaped_names[$row]}" "${shaped_fonts[$row]}" "wine-row$row" ||
+        fail "row $row looks more like its text unshaped than shaped"
+done
+close_and_expect_success 5
 
 echo "== closing the window during a scan ends the program too"
 python3 "$here/../../scripts/make-bench-tree.py" "$work/many" 60000 >/dev/null

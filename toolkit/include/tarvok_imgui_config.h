@@ -14,3 +14,8 @@
 // The atlas is rasterised by FreeType: several times faster than the built-in rasteriser, which
 // keeps a rebuild for newly seen scripts short, and hinted, which keeps small text crisp.
 #define IMGUI_ENABLE_FREETYPE
+
+// Only the current API: keys reach the toolkit as events (io.AddKeyEvent), which it queues and
+// spreads over frames, so that a key pressed and released between two frames is still seen.
+#define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+#define IMGUI_DISABLE_OBSOLETE_KEYIO

@@ -6,7 +6,7 @@
 // here, with a look at every use.
 #include <imgui.h>
 
-static_assert(IMGUI_VERSION_NUM == 18600,
-              "the code that uses ImGui's internals was written against ImGui 1.86");
+static_assert(IMGUI_VERSION_NUM == 19010,
+              "the code that uses ImGui's internals was written against ImGui 1.90.1");
 
 #include <imgui_internal.h>

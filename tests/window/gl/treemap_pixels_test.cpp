@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "result_fixture.hpp"
 #include "shell/gl_panel_image.hpp"
+#include "shell/shell.hpp"
 #include "text/fonts.hpp"
 #include "treemap/tile_grid.hpp"
 #include "treemap/treemap_picture.hpp"
@@ -31,19 +31,29 @@ namespace {
 using tarvok::gui::GlPanelImage;
 using tarvok::gui::PictureWay;
 
-// A hidden window for its OpenGL 3.3 context, with ImGui and its OpenGL renderer.
-class GlContext {
-public:
-    GlContext() {
-        if (glfwInit() == GLFW_FALSE) return;
+// A hidden window for its OpenGL 3.3 context, made once for the whole test program and kept to
+// its end, as the program keeps its one window: the software driver leaks a little each time
+// the window system is closed, which the leak checker would blame on whatever ran before.
+GLFWwindow* shared_window() {
+    static GLFWwindow* const window = [] {
+        if (!tarvok::gui::start_window_system()) return static_cast<GLFWwindow*>(nullptr);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window_ = glfwCreateWindow(64, 64, "pixels", nullptr, nullptr);
-        if (window_ == nullptr) return;
-        glfwMakeContextCurrent(window_);
+        return glfwCreateWindow(64, 64, "pixels", nullptr, nullptr);
+    }();
+    return window;
+}
+
+// The shared context, with ImGui and its OpenGL renderer made afresh for each test.
+class GlContext {
+public:
+    GlContext() {
+        GLFWwindow* window = shared_window();
+        if (window == nullptr) return;
+        glfwMakeContextCurrent(window);
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
@@ -53,8 +63,6 @@ public:
     ~GlContext() {
         if (renderer_) ImGui_ImplOpenGL3_Shutdown();
         if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
-        if (window_ != nullptr) glfwDestroyWindow(window_);
-        glfwTerminate();
     }
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
@@ -72,7 +80,6 @@ public:
     }
 
 private:
-    GLFWwindow* window_ = nullptr;
     bool renderer_ = false;
 };
 
@@ -178,18 +185,15 @@ std::string describe_difference(const std::vector<std::uint32_t>& a,
     return std::to_string(count) + " pixels differ" + first;
 }
 
-// The picture painted in a framebuffer object, the picture painted in the window and copied, and
-// no picture at all (the window drawing every frame, the crowd's pixels included) give the same
-// pixels, selection after selection.
+// The picture painted in a framebuffer object and no picture at all (the window drawing tile by
+// tile every frame, the crowd's pixels included) give the same pixels, selection after selection.
 TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
     GlPanelImage none(PictureWay::None);
     GlPanelImage framebuffer(PictureWay::Framebuffer);
-    GlPanelImage copy(PictureWay::BackBufferCopy);
     ASSERT_FALSE(none.available());
     ASSERT_EQ(framebuffer.way(), PictureWay::Framebuffer);
-    ASSERT_EQ(copy.way(), PictureWay::BackBufferCopy);
     for (const float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         GlContext::use_scale(scale);
@@ -197,10 +201,8 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
         // Large tiles with labels, a crowd of tiles thinner than a pixel, some directories.
         ResultFixture direct(spread_sizes(4000, 300), {0, 3, 10, 200});
         ResultFixture kept(spread_sizes(4000, 300), {0, 3, 10, 200});
-        ResultFixture copied(spread_sizes(4000, 300), {0, 3, 10, 200});
         direct.image = &none;
         kept.image = &framebuffer;
-        copied.image = &copy;
         drawn(direct, target);
         const std::size_t tiles = direct.cache.treemap.tiles().size();
         ASSERT_GT(tiles, 3000u);
@@ -210,16 +212,12 @@ TEST(TreemapPixels, PictureLooksExactlyLikeDirectDrawing) {
             SCOPED_TRACE("selected " + std::to_string(selected));
             direct.selected = selected;
             kept.selected = selected;
-            copied.selected = selected;
             const auto a = drawn(direct, target);
             const auto b = drawn(kept, target);
-            const auto c = drawn(copied, target);
             EXPECT_TRUE(a == b) << "framebuffer: " << describe_difference(a, b, target.width());
-            EXPECT_TRUE(a == c) << "copy: " << describe_difference(a, c, target.width());
         }
     }
     EXPECT_EQ(framebuffer.way(), PictureWay::Framebuffer);
-    EXPECT_EQ(copy.way(), PictureWay::BackBufferCopy);
 }
 
 // The crowd's pixels, worked out on the CPU, against the same tiles drawn one by one by the
@@ -304,12 +302,9 @@ TEST(TreemapPixels, PictureThatFailsGivesWayToDirectDrawing) {
 TEST(TreemapPixels, AwkwardTilesSelectedInTurn) {
     GlContext gl;
     if (!gl.ready()) GTEST_SKIP() << "no OpenGL 3.3 context";
-    for (const auto& [way, scale] :
-         {std::pair{PictureWay::Framebuffer, 1.0f}, std::pair{PictureWay::Framebuffer, 2.0f},
-          std::pair{PictureWay::BackBufferCopy, 2.0f}}) {
-        SCOPED_TRACE("scale " + std::to_string(scale) +
-                     (way == PictureWay::Framebuffer ? ", framebuffer" : ", copy"));
-        GlPanelImage image(way);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        GlPanelImage image;
         GlContext::use_scale(scale);
         const Target target(static_cast<int>(1000.0f * scale), static_cast<int>(700.0f * scale));
         const ImRect area(ImVec2(700, 158), ImVec2(983, 640));

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tree/file_node.hpp"
-#include "views/result_area.hpp"
 
 namespace tarvok::gui {
 
@@ -19,9 +19,11 @@ std::string location_text_of(const NavigationStack& stack);
 // last index wraps to the largest value, so the index is kept (and selects nothing).
 std::size_t clamp_selection(const FileNode& directory, std::size_t selected_index);
 
-// Go Up, then enter, as asked during a frame; each resets the selection to the first entry.
-// The stack never loses its root, and only directories are entered.
-void apply_navigation(NavigationStack& stack, std::size_t& selected_index,
-                      NavigationRequests& requests);
+// How often a directory was shown by entering it (the scanned root on the first frame of a
+// result included) and how often Go Up was applied: each way in and out takes one path.
+struct NavigationCounts {
+    std::uint64_t entered = 0;
+    std::uint64_t left = 0;
+};
 
 }  // namespace tarvok::gui

@@ -3,15 +3,13 @@
 #include <imgui.h>
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "app/export_message.hpp"
-#include "app/navigation.hpp"
 #include "app/scan_worker.hpp"
-#include "export/csv_export.hpp"
 #include "system/executor.hpp"
-#include "system/file_system.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
@@ -26,14 +24,15 @@ namespace {
 constexpr float TOP_BAR_HEIGHT = 72.0f;
 constexpr float BOTTOM_BAR_HEIGHT = 40.0f;
 // The panels lie on the window's own background, which is their colour: they paint none.
-constexpr ImGuiWindowFlags PANEL_FLAGS =
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse |
+                                         ImGuiWindowFlags_NoBackground;
 
 // A fixed panel: a child region with its own padding that never scrolls.
 bool begin_panel(const char* id, ImVec2 size, ImVec2 padding) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-    const bool visible = ImGui::BeginChild(id, size, false, PANEL_FLAGS);
+    const bool visible =
+        ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding, PANEL_FLAGS);
     ImGui::PopStyleVar();
     return visible;
 }
@@ -51,12 +50,12 @@ void panel_line(float y) {
 }  // namespace
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
-                 PanelImage* treemap_image)
+                 PanelImage* treemap_image, Storage storage)
     : pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
-      survey_pool_(std::make_shared<PartsPool>(SURVEY_PARTS_MOST)),
-      surveys_(survey_pool_) {
+      storage_(std::move(storage)),
+      shown_(glyphs) {
     path_input = folder_.fill(std::move(start_folder));
 }
 
@@ -67,98 +66,6 @@ void ScanApp::note(std::string_view text) {
 void ScanApp::note_line(std::string_view name_or_path) {
     std::string buffer;
     note(one_line(name_or_path, buffer));
-}
-
-// A new generation whenever the widths measured with the font may have changed.
-void ScanApp::refresh_advances() {
-    const std::uint64_t atlas = glyphs_ != nullptr ? glyphs_->rebuild_count() : 0;
-    const float font_size = ImGui::GetFontSize();
-    if (advances_generation_ != 0 && atlas == advances_atlas_ && font_size == advances_font_size_) {
-        return;
-    }
-    advances_atlas_ = atlas;
-    advances_font_size_ = font_size;
-    ++advances_generation_;
-}
-
-const GlyphAdvances& ScanApp::survey_advances() {
-    if (!advances_ || advances_copied_ != advances_generation_) {
-        advances_ = GlyphAdvances::current().owned();
-        advances_copied_ = advances_generation_;
-    }
-    return *advances_;
-}
-
-// The shown directory's survey, checked again once per generation of the font. Where there is
-// none the font still measures alike (a small directory; a large one after a change of scale),
-// it is made here and now.
-const DirectorySurvey& ScanApp::survey_shown(const FileNode& directory) {
-    const ChildList& children = directory.children;
-    if (shown_survey_ && surveyed_.watches(children)) {
-        if (survey_checked_ == advances_generation_) return *shown_survey_;
-        if (shown_survey_->measured_alike(GlyphAdvances::current())) {
-            survey_checked_ = advances_generation_;
-            return *shown_survey_;
-        }
-    }
-    std::shared_ptr<const DirectorySurvey> survey;
-    if (children.size() >= SURVEYED_APART_FROM) {
-        survey = surveys_.find(children, GlyphAdvances::current());
-    }
-    if (!survey) {
-        survey = std::make_shared<const DirectorySurvey>(
-            survey_directory(children, GlyphAdvances::current(), *survey_pool_));
-    }
-    adopt_survey(children, std::move(survey));
-    return *shown_survey_;
-}
-
-// Its characters go to the atlas, and its large subdirectories are surveyed ahead.
-void ScanApp::adopt_survey(const ChildList& children,
-                           std::shared_ptr<const DirectorySurvey> survey) {
-    if (glyphs_ != nullptr) glyphs_->note(survey->characters);
-    for (const std::size_t i : survey->large_directories) {
-        surveys_.ask_ahead(children[i].children, survey_advances());
-    }
-    shown_survey_ = std::move(survey);
-    surveyed_ = children.watch();
-    survey_checked_ = advances_generation_;
-}
-
-// Shows `directory` (the scanned root, or one entered) as soon as it is surveyed; a small one
-// at once.
-void ScanApp::head_for(FileNode directory) {
-    arriving_ = std::move(directory);
-    arrival_asked_ = 0;
-    settle_arrival();
-}
-
-// A large directory waits for its survey, then for the atlas to gain its characters; a rebuilt
-// atlas can change the advances it was measured with, and then it is surveyed again.
-void ScanApp::settle_arrival() {
-    if (!arriving_) return;
-    const ChildList& children = arriving_->children;
-    std::shared_ptr<const DirectorySurvey> survey;
-    if (children.size() >= SURVEYED_APART_FROM) {
-        survey = surveys_.find(children, GlyphAdvances::current());
-        if (!survey && arrival_asked_ != advances_generation_) {
-            surveys_.ask(children, survey_advances());
-            arrival_asked_ = advances_generation_;
-        }
-        if (survey && glyphs_ != nullptr) glyphs_->note(survey->characters);
-        if (!survey || (glyphs_ != nullptr && glyphs_->needs_rebuild())) {
-            changing_ = true;
-            return;
-        }
-    }
-    if (navigation_stack) {
-        navigation_stack->push_back(std::move(*arriving_));
-    } else {
-        navigation_stack.emplace(1, std::move(*arriving_));
-    }
-    arriving_.reset();
-    selected_index = 0;
-    if (survey) adopt_survey(navigation_stack->back().children, std::move(survey));
 }
 
 // Measured text widths and recorded tiles hold the glyph advances and texture coordinates of
@@ -181,9 +88,10 @@ ImU32 ScanApp::background() const {
 void ScanApp::update() {
     FrameRequests requests;
     changing_ = false;
-    focus_.begin_frame();
+    // While storage is waited for, the keys are not heard (nor the mouse, see apply).
+    focus_.begin_frame(!storage_.waiting());
     forget_stale_drawings();
-    refresh_advances();
+    shown_.begin_frame();
     note(path_input);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -234,25 +142,24 @@ void ScanApp::draw_central(FrameRequests& requests) {
 
 void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     if (!navigation_stack) {
-        if (!arriving_) {
+        // The first frame of a result asks for its root; until the root is shown (after this
+        // frame, or once a large one is surveyed and its characters are in the atlas), the
+        // scan's last count stays up.
+        if (!shown_.arriving()) {
             note_line(finished.root.path_text());
-            if (finished.root_survey) surveys_.keep(finished.root.children, finished.root_survey);
-            head_for(finished.root);
+            requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
-        // A large root the worker could not survey alike (the font changed during the scan, or
-        // the atlas has to gain its characters first) waits; the scan's last count stays up.
-        if (!navigation_stack) {
-            if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
-            changing_ = true;
-            return;
-        }
+        if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+        ImGui::Dummy({0.0f, 0.0f});  // the panel may not end on the space left above
+        changing_ = true;
+        return;
     }
     const std::string location_text = location_text_of(*navigation_stack);
     const bool can_go_up = navigation_stack->size() > 1;
     const FileNode& current = navigation_stack->back();
     selected_index = clamp_selection(current, selected_index);
     note_line(location_text);
-    const DirectorySurvey& survey = survey_shown(current);
+    const DirectorySurvey& survey = shown_.survey_of(current);
 
     // The bottom bar takes its height first; the result area gets the rest above it.
     const float top = ImGui::GetCursorPosY();
@@ -277,37 +184,99 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
     changing_ = changing_ || result_cache.treemap.unfinished();
 }
 
+// A frame drawn while storage was waited for took no input: its requests are not applied, and
+// nothing changes until the answer is in.
 void ScanApp::apply(FrameRequests& requests) {
+    const bool was_waiting = storage_.waiting();
+    if (!was_waiting) {
+        apply_requests(requests);
+    } else if (auto answer = storage_.answer()) {
+        take_answer(std::move(*answer));
+    }
+    show_message(!was_waiting);
+    // The mouse reaches the next frame only when nothing is waited for.
+    ImGuiIO& io = ImGui::GetIO();
+    if (storage_.waiting()) {
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    } else {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+    }
+    changing_ = changing_ || storage_.waiting() || shown_.arriving();
+}
+
+void ScanApp::apply_requests(FrameRequests& requests) {
     if (requests.top_bar.path_edited) folder_.edited();
     if (requests.top_bar.browse_requested) browse();
-    if (requests.top_bar.start_requested) start_scan();
+    // Start Scan is offered only in Idle and Export CSV only with a result: never both at once.
+    if (requests.top_bar.start_requested) {
+        storage_.check_path(std::string(folder_.path_for(path_input)));
+    }
     if (requests.export_requested && requests.export_root) {
-        status_message =
-            export_message(export_csv(*requests.export_root, folder_.path_for(path_input)));
+        storage_.export_tree(std::move(*requests.export_root),
+                             std::string(folder_.path_for(path_input)));
     }
     // A reset drops the navigation, and with it any directory the frame asked to enter.
     if (requests.reset_requested) {
         reset();
-    } else if (navigation_stack) {
-        // A directory entered but still waiting for its survey counts as entered: going up
-        // returns to the one shown, and entering another replaces it.
-        NavigationRequests& navigation = requests.navigation;
-        if (navigation.go_up_requested && arriving_) {
-            arriving_.reset();
-            navigation.go_up_requested = false;
-            selected_index = 0;
-        }
-        std::optional<FileNode> entered = std::exchange(navigation.pending_navigation, {});
-        apply_navigation(*navigation_stack, selected_index, navigation);
-        if (entered && entered->is_dir) head_for(std::move(*entered));
+    } else {
+        navigate(requests);
     }
-    settle_arrival();
-    show_message();
+    // A call answered at once is taken in this frame, as it was asked.
+    if (auto answer = storage_.answer()) take_answer(std::move(*answer));
+}
+
+// The one way in and out of a directory. Go Up or Backspace leaves the directory shown, or
+// turns back from one entered but still waiting for its survey (that counts as entered: going
+// up returns to the one shown, and entering another replaces it). A double click or Enter on
+// a directory, and the first frame of a result, head for a directory; once it can be shown it
+// is entered, here, in this frame or a later one.
+void ScanApp::navigate(FrameRequests& requests) {
+    if (requests.result_root) {
+        ResultRoot& result = *requests.result_root;
+        if (result.survey) shown_.keep(result.root.children, std::move(result.survey));
+        shown_.head_for(std::move(result.root));
+    }
+    NavigationRequests& navigation = requests.navigation;
+    if (navigation.go_up_requested && navigation_stack) go_up();
+    if (navigation.pending_navigation && navigation.pending_navigation->is_dir &&
+        navigation_stack) {
+        shown_.head_for(std::move(*navigation.pending_navigation));
+    }
+    if (auto arrived = shown_.arrival()) enter(std::move(*arrived));
+}
+
+void ScanApp::enter(FileNode directory) {
+    if (navigation_stack) {
+        navigation_stack->push_back(std::move(directory));
+    } else {
+        navigation_stack.emplace(1, std::move(directory));
+    }
+    selected_index = 0;
+    ++navigation_counts_.entered;
+}
+
+// The root is never left.
+void ScanApp::go_up() {
+    if (!shown_.turn_back() && navigation_stack->size() >= 2) navigation_stack->pop_back();
+    selected_index = 0;
+    ++navigation_counts_.left;
+}
+
+void ScanApp::take_answer(StorageWait::Answer answer) {
+    if (auto* checked = std::get_if<StorageWait::PathChecked>(&answer)) {
+        if (checked->exists) {
+            start_scan(checked->path);
+        } else {
+            status_message = "Path does not exist: " + shown_path(checked->path);
+        }
+    } else {
+        status_message = export_message(std::get<StorageWait::Exported>(answer).outcome);
+    }
 }
 
 // The message window takes the keyboard focus when it opens and gives it back when it closes;
-// Escape closes it as OK does.
-void ScanApp::show_message() {
+// Escape closes it as OK does. Unless `heard`, it is only drawn.
+void ScanApp::show_message(bool heard) {
     const bool was_open = std::exchange(message_open_, status_message.has_value());
     if (!status_message) return;
     if (!was_open) {
@@ -316,7 +285,7 @@ void ScanApp::show_message() {
     }
     note(*status_message);
     const bool escaped = was_open && focus_.keys().escape;
-    if (!show_message_window(*status_message, focus_) && !escaped) return;
+    if ((!show_message_window(*status_message, focus_) && !escaped) || !heard) return;
     status_message.reset();
     message_open_ = false;
     if (focus_before_message_) focus_.request(*focus_before_message_, focus_.shown());
@@ -329,12 +298,8 @@ void ScanApp::browse() {
     if (auto chosen = pick_folder_(std::move(start))) path_input = folder_.fill(std::move(*chosen));
 }
 
-void ScanApp::start_scan() {
-    const std::string path(folder_.path_for(path_input));
-    if (!path_exists(path)) {
-        status_message = "Path does not exist: " + shown_path(path);
-        return;
-    }
+// `path` was found to exist.
+void ScanApp::start_scan(const std::string& path) {
     auto progress = std::make_shared<ScanProgress>();
     auto finished_flag = std::make_shared<std::atomic<bool>>(false);
     ScanState previous;
@@ -342,12 +307,11 @@ void ScanApp::start_scan() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
-    auto error = start_scan_worker({path, progress, finished_flag, shared_state,
-                                    RootSurveyor{survey_advances(), survey_pool_}});
-    if (error) {
+    if (start_scan_worker({path, progress, finished_flag, shared_state,
+                           RootSurveyor{shown_.advances(), shown_.pool()}})) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
-        shared_state->state = Failed{"could not start the scan: " + *error};
+        shared_state->state = Failed{std::string(SCAN_NOT_STARTED)};
     }
 }
 
@@ -357,16 +321,14 @@ void ScanApp::reset() {
         std::lock_guard lock(shared_state->mutex);
         previous = std::exchange(shared_state->state, Idle{});
     }
-    // Not even a look at the old lists from here: a check that briefly owned one could end up
-    // freeing the rest of the tree on this thread.
-    surveyed_ = ChildList::Watch{};
+    std::optional<FileNode> arriving = shown_.clear();
     // The old result and every copy of it go together, so the last owner frees the tree off
     // this thread. The views' cache stays here: its draw buffers are ImGui allocations, whose
-    // bookkeeping belongs to this thread, and a few large blocks free quickly.
-    drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, {}),
-                               std::exchange(arriving_, {})));
-    surveys_.clear();
-    shown_survey_.reset();
+    // bookkeeping belongs to this thread, and a few large blocks free quickly. Reset with
+    // nullopt rather than {}: an empty optional made only to be moved from is one GCC 14
+    // cannot see is empty when it inlines its destructor.
+    drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, std::nullopt),
+                               std::move(arriving)));
     last_progress_.reset();
     result_cache = ResultCache{};
     selected_index = 0;

@@ -1,8 +1,35 @@
 #include "app/scan_worker.hpp"
 
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace tarvok::gui {
+namespace {
+
+// The scan is over: the progress goes, and the flag rises before the result is stored.
+void raise_finished(ScanJob& job) {
+    job.progress.reset();
+    job.finished_flag->store(true);
+}
+
+// What the scan ends in. Out of memory, the tree built so far has been freed on the way here.
+ScanState outcome_of(ScanJob& job) {
+    try {
+        auto outcome = scan_folder(job.root_path, *job.progress).result;
+        raise_finished(job);
+        if (!outcome) return Failed{outcome.error().text};
+        return finished_scan(std::move(outcome.value().root),
+                             std::move(outcome.value().skipped_entries), job.surveyor);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+        // A list asked to grow past what memory can hold.
+    }
+    raise_finished(job);
+    return Failed{std::move(job.out_of_memory)};
+}
+
+}  // namespace
 
 Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
                        const std::optional<RootSurveyor>& surveyor) {
@@ -15,14 +42,7 @@ Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
 }
 
 void run_scan_job(ScanJob job) {
-    auto outcome = scan_folder(job.root_path, *job.progress).result;
-    job.progress.reset();
-    job.finished_flag->store(true);
-    ScanState next =
-        outcome.has_value()
-            ? ScanState{finished_scan(std::move(outcome.value().root),
-                                      std::move(outcome.value().skipped_entries), job.surveyor)}
-            : ScanState{Failed{outcome.error().text}};
+    ScanState next = outcome_of(job);
     ScanState replaced;
     {
         std::lock_guard lock(job.shared_state->mutex);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/scan_state.hpp"
@@ -13,6 +14,12 @@
 #include "text/glyph_advances.hpp"
 
 namespace tarvok::gui {
+
+// The failure screen's words when a scan ran out of memory, and when no thread could be
+// started for it (the system refuses one when it has no memory or threads to spare).
+inline constexpr std::string_view SCAN_OUT_OF_MEMORY = "the scan ran out of memory";
+inline constexpr std::string_view SCAN_NOT_STARTED =
+    "could not start the scan: out of memory or threads";
 
 // What a large root is surveyed with: the window's font (a copy that owns its table) and the
 // window's threads for surveys.
@@ -29,6 +36,8 @@ struct ScanJob {
     std::shared_ptr<std::atomic<bool>> finished_flag;
     std::shared_ptr<SharedScanState> shared_state;
     std::optional<RootSurveyor> surveyor = std::nullopt;
+    // Made with the job, while there is memory to make it.
+    std::string out_of_memory = std::string(SCAN_OUT_OF_MEMORY);
 };
 
 // A scan's result as the window takes it: a large root surveyed by `surveyor` when given, so
@@ -37,7 +46,9 @@ Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
                        const std::optional<RootSurveyor>& surveyor);
 
 // The worker's whole body: scans, raises the finished flag, surveys a large root, then stores
-// the outcome in the shared state, replacing whatever is there.
+// the outcome in the shared state, replacing whatever is there. Running out of memory anywhere
+// on the way ends in Failed with SCAN_OUT_OF_MEMORY, what the scan built freed by then; no
+// exception leaves it.
 void run_scan_job(ScanJob job);
 
 // Runs the job on a new detached thread. Returns the system's description when no thread could

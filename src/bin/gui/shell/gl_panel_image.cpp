@@ -6,7 +6,6 @@
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace tarvok::gui {
@@ -53,17 +52,24 @@ GLuint make_texture() {
     return texture;
 }
 
-// Storage for a picture. A framebuffer object needs a format it can render to (RGBA8: the
-// picture is cleared opaque, and ImGui's blending keeps the alpha of an opaque pixel at one). A
-// copy from the back buffer goes into RGB8: without an alpha channel every texel reads as
-// opaque, whatever alpha the window's pixels have. Either way showing the picture replaces the
-// window's pixels with its own instead of blending with them.
-void define_texture(GLuint texture, int width, int height, PictureWay way) {
-    const GLint format = way == PictureWay::Framebuffer ? GL_RGBA8 : GL_RGB8;
+// Storage for a picture, in a format a framebuffer object can render to. The picture is cleared
+// opaque, and ImGui's blending keeps the alpha of an opaque pixel at one, so showing it replaces
+// the window's pixels with its own instead of blending with them.
+void define_texture(GLuint texture, int width, int height) {
     with_texture(texture, [&] {
-        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
     });
+}
+
+// Clears the framebuffer bound to `background`, everywhere.
+void clear_to(ImU32 background) {
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(background);
+    glClearColor(c.x, c.y, c.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
 }
 
 // Framebuffer objects are core from OpenGL 3.0 on and an extension before; a context older
@@ -134,16 +140,13 @@ struct GlPanelImage::Framebuffer {
     }
 };
 
-GlPanelImage::GlPanelImage(PictureWay best) {
+GlPanelImage::GlPanelImage(PictureWay way) {
     pixels_texture_ = make_texture();
-    if (best == PictureWay::None) return;
+    if (way == PictureWay::None) return;
+    framebuffer_ = Framebuffer::make();
+    if (!framebuffer_) return;
     texture_ = make_texture();
-    if (texture_ == 0) return;
-    way_ = best;
-    if (way_ == PictureWay::Framebuffer) {
-        framebuffer_ = Framebuffer::make();
-        if (!framebuffer_) way_ = PictureWay::BackBufferCopy;
-    }
+    if (texture_ != 0) way_ = PictureWay::Framebuffer;
 }
 
 GlPanelImage::~GlPanelImage() {
@@ -191,19 +194,13 @@ bool GlPanelImage::render(const ImDrawData& window) {
     const auto height = static_cast<int>(window.DisplaySize.y * window.FramebufferScale.y);
     if (available() && width > 0 && height > 0) {
         clear_errors();
-        if (restart_) start_over(width, height);
+        const bool started = !restart_ || start_over(width, height);
         // Painting a picture made for another window size would put its pixels elsewhere.
-        if (pending_count_ > 0 && width == width_ && height == height_) {
-            if (way_ == PictureWay::Framebuffer) {
-                paint_in_framebuffer(window);
-            } else {
-                const PixelRect reach = pending_reach(window);
-                if (reach.x1 > reach.x0 && reach.y1 > reach.y0) {
-                    paint_in_back_buffer(window, reach);
-                }
-            }
+        if (started && pending_count_ > 0 && width == width_ && height == height_) {
+            paint_pending(window);
         }
-        if (!no_errors()) {
+        // From now on the view draws tile by tile.
+        if (!no_errors() || !started) {
             way_ = PictureWay::None;
             ok = false;
         }
@@ -238,123 +235,38 @@ bool GlPanelImage::upload_pixels() {
     return false;
 }
 
-// The picture begins as the background everywhere.
-void GlPanelImage::start_over(int width, int height) {
+// The picture begins as the background everywhere. False when the framebuffer cannot take it.
+bool GlPanelImage::start_over(int width, int height) {
     if (width != width_ || height != height_) {
-        define_texture(texture_, width, height, way_);
-        if (way_ == PictureWay::Framebuffer && !framebuffer_->attach_texture(texture_)) {
-            way_ = PictureWay::BackBufferCopy;
-            define_texture(texture_, width, height, way_);
-        }
+        define_texture(texture_, width, height);
+        if (!framebuffer_->attach_texture(texture_)) return false;
     }
     width_ = width;
     height_ = height;
-    if (way_ == PictureWay::Framebuffer) {
-        start_over_in_framebuffer();
-    } else {
-        start_over_in_back_buffer();
-    }
-}
-
-namespace {
-
-// Clears the framebuffer bound to `background`, everywhere.
-void clear_to(ImU32 background) {
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(background);
-    glClearColor(c.x, c.y, c.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
-}
-
-}  // namespace
-
-void GlPanelImage::start_over_in_framebuffer() {
     framebuffer_->enter();
     clear_to(background_);
     framebuffer_->leave();
+    return true;
 }
 
-// Cleared in the window, copied from there.
-void GlPanelImage::start_over_in_back_buffer() {
-    clear_to(background_);
-    with_texture(texture_,
-                 [&] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_); });
-}
-
-// The window pixels the pending commands can reach: their clip rectangles as the renderer turns
-// them into scissor boxes (truncating corner and extent), all together.
-GlPanelImage::PixelRect GlPanelImage::pending_reach(const ImDrawData& window) const {
-    PixelRect reach{width_, height_, 0, 0};
-    const ImVec2 off = window.DisplayPos;
-    const ImVec2 k = window.FramebufferScale;
-    for (std::size_t i = 0; i < pending_count_; ++i) {
-        for (const ImDrawCmd& cmd : pending_[i]->CmdBuffer) {
-            const ImVec4& r = cmd.ClipRect;
-            const ImVec2 min((r.x - off.x) * k.x, (r.y - off.y) * k.y);
-            const ImVec2 max((r.z - off.x) * k.x, (r.w - off.y) * k.y);
-            if (cmd.ElemCount == 0 || max.x <= min.x || max.y <= min.y) continue;
-            const auto x = static_cast<int>(min.x);
-            const auto y = static_cast<int>(static_cast<float>(height_) - max.y);
-            reach.x0 = std::min(reach.x0, x);
-            reach.y0 = std::min(reach.y0, y);
-            reach.x1 = std::max(reach.x1, x + static_cast<int>(max.x - min.x));
-            reach.y1 = std::max(reach.y1, y + static_cast<int>(max.y - min.y));
-        }
-    }
-    return {std::max(reach.x0, 0), std::max(reach.y0, 0), std::min(reach.x1, width_),
-            std::min(reach.y1, height_)};
-}
-
-// The lists are drawn over the picture exactly as the window draws itself.
-void GlPanelImage::paint_in_framebuffer(const ImDrawData& window) {
-    framebuffer_->enter();
-    render_pending(window, nullptr);
-    framebuffer_->leave();
-}
-
-// The picture as it stands goes back into the window over the pixels reached, the lists are
-// drawn over it exactly as the window draws itself, and those pixels return to the picture.
-void GlPanelImage::paint_in_back_buffer(const ImDrawData& window, const PixelRect& reach) {
-    ImDrawList shown(ImGui::GetDrawListSharedData());
-    shown._ResetForNewFrame();
-    const ImVec2 k = window.FramebufferScale;
-    shown.PushClipRect(window.DisplayPos, ImVec2(window.DisplayPos.x + window.DisplaySize.x,
-                                                 window.DisplayPos.y + window.DisplaySize.y));
-    const ImVec2 size(static_cast<float>(width_), static_cast<float>(height_));
-    const ImVec2 top_left(static_cast<float>(reach.x0), static_cast<float>(height_ - reach.y1));
-    const ImVec2 bottom_right(static_cast<float>(reach.x1), static_cast<float>(height_ - reach.y0));
-    shown.AddImage(
-        texture(),
-        ImVec2(window.DisplayPos.x + top_left.x / k.x, window.DisplayPos.y + top_left.y / k.y),
-        ImVec2(window.DisplayPos.x + bottom_right.x / k.x,
-               window.DisplayPos.y + bottom_right.y / k.y),
-        picture_uv(top_left, size), picture_uv(bottom_right, size));
-    render_pending(window, &shown);
-    with_texture(texture_, [&] {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, reach.x0, reach.y0, reach.x0, reach.y0,
-                            reach.x1 - reach.x0, reach.y1 - reach.y0);
-    });
-}
-
-// Draws `under` (when given), then the pending lists, with the window's transform.
-void GlPanelImage::render_pending(const ImDrawData& window, ImDrawList* under) {
+// The lists are drawn over the picture exactly as the window draws itself, with its transform.
+void GlPanelImage::paint_pending(const ImDrawData& window) {
     std::vector<ImDrawList*> lists;
-    if (under != nullptr) lists.push_back(under);
-    for (std::size_t i = 0; i < pending_count_; ++i) lists.push_back(pending_[i].get());
     ImDrawData data;
-    for (const ImDrawList* list : lists) {
-        data.TotalVtxCount += list->VtxBuffer.Size;
-        data.TotalIdxCount += list->IdxBuffer.Size;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        lists.push_back(pending_[i].get());
+        data.TotalVtxCount += pending_[i]->VtxBuffer.Size;
+        data.TotalIdxCount += pending_[i]->IdxBuffer.Size;
     }
     data.Valid = true;
-    data.CmdLists = lists.data();
+    for (ImDrawList* list : lists) data.CmdLists.push_back(list);
     data.CmdListsCount = static_cast<int>(lists.size());
     data.DisplayPos = window.DisplayPos;
     data.DisplaySize = window.DisplaySize;
     data.FramebufferScale = window.FramebufferScale;
+    framebuffer_->enter();
     ImGui_ImplOpenGL3_RenderDrawData(&data);
+    framebuffer_->leave();
 }
 
 }  // namespace tarvok::gui

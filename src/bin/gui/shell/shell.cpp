@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 
 #include "shell/draw_fingerprint.hpp"
 
@@ -39,16 +40,35 @@ DisplayScale display_scale(GLFWwindow* window) {
     return {content, content / pixels_per_unit};
 }
 
-// The backend reports sizes and the pointer in window units; ImGui is given points.
-void use_points(ImGuiIO& io, const DisplayScale& scale) {
+// The backend reports sizes in window units; ImGui is given points. The pointer arrives in
+// points already (Shell::watch_events), but for the positions the backend reads itself while
+// the pointer is outside the window: those queued from `first_event` on are converted here.
+void use_points(ImGuiIO& io, const DisplayScale& scale, ImU32 first_event) {
     const float k = scale.window_units_per_point;
     if (k == 1.0f) return;
     io.DisplaySize = {io.DisplaySize.x / k, io.DisplaySize.y / k};
     io.DisplayFramebufferScale = {io.DisplayFramebufferScale.x * k,
                                   io.DisplayFramebufferScale.y * k};
-    if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX) {
-        io.MousePos = {io.MousePos.x / k, io.MousePos.y / k};
+    for (ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue) {
+        if (e.EventId < first_event || e.Type != ImGuiInputEventType_MousePos) continue;
+        if (e.MousePos.PosX > -FLT_MAX && e.MousePos.PosY > -FLT_MAX) {
+            e.MousePos.PosX /= k;
+            e.MousePos.PosY /= k;
+        }
     }
+}
+
+// A window uncovered again (by the folder picker closing) may hear nothing of the pointer until
+// it moves: while the toolkit has lost the pointer, it is looked for over the window each frame
+// (a question to the window system, not asked while motion events keep the toolkit told).
+void follow_pointer(GLFWwindow* window, float window_units_per_point) {
+    if (ImGui::IsMousePosValid(&ImGui::GetIO().MousePos)) return;
+    if (glfwGetWindowAttrib(window, GLFW_HOVERED) == GLFW_FALSE) return;
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    const double k = window_units_per_point;
+    ImGui::GetIO().AddMousePosEvent(static_cast<float>(x / k), static_cast<float>(y / k));
 }
 
 ShellError glfw_error(const char* what) {
@@ -102,11 +122,16 @@ double display_period(GLFWwindow* window) {
     return 1.0 / hertz;
 }
 
-// A key repeats and a drag follows the pointer by the toolkit's clock while it is held.
+// A key repeats and a drag follows the pointer by the toolkit's clock while it is held. Input
+// events that arrived together wait in the toolkit's queue to be taken one frame each (a key
+// pressed and released between two frames is still seen pressed for a frame).
 bool input_held(const ImGuiIO& io) {
+    for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key) {
+        if (ImGui::IsKeyDown(static_cast<ImGuiKey>(key))) return true;
+    }
     return std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown),
                        [](bool b) { return b; }) ||
-           std::any_of(std::begin(io.KeysDown), std::end(io.KeysDown), [](bool b) { return b; });
+           !ImGui::GetCurrentContext()->InputEventsQueue.empty();
 }
 
 // The text cursor of an active text field blinks by the toolkit's own timer.
@@ -126,8 +151,19 @@ void wait_events_for(double seconds) {
 
 }  // namespace
 
+// A Wayland compositor names its socket in WAYLAND_DISPLAY. Without it the window is an X11
+// one: the Wayland library would otherwise look for a default socket, and complain on standard
+// error (and keep what it allocated for it), before X11 is tried.
+bool start_window_system() {
+    if (glfwPlatformSupported(GLFW_PLATFORM_WAYLAND) == GLFW_TRUE &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    }
+    return glfwInit() == GLFW_TRUE;
+}
+
 Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
-    if (glfwInit() == GLFW_FALSE) return glfw_error("could not start the window system");
+    if (!start_window_system()) return glfw_error("could not start the window system");
     std::unique_ptr<Shell> shell(new Shell());
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
@@ -138,13 +174,12 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     glfwMakeContextCurrent(gl.window);
     glfwSwapInterval(options.vsync ? 1 : 0);
     shell->display_period_ = display_period(gl.window);
-    // Before ImGui's own, which pass every event on to these.
-    shell->watch_events();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    shell->glfw_backend_ = ImGui_ImplGlfw_InitForOpenGL(gl.window, true);
+    shell->glfw_backend_ = ImGui_ImplGlfw_InitForOpenGL(gl.window, false);
     if (!shell->glfw_backend_) return ShellError{"could not attach ImGui to the window"};
+    shell->watch_events();
     shell->gl_backend_ = ImGui_ImplOpenGL3_Init(gl.glsl_version);
     if (!shell->gl_backend_) return ShellError{"no usable OpenGL renderer"};
     shell->glyphs_ = std::make_unique<GlyphAtlas>();
@@ -188,19 +223,39 @@ void Shell::noted(GLFWwindow* window) {
     ++input_of(window).events;
 }
 
-// Every kind of event the window receives counts: whatever it is, a frame follows it.
+// Every kind of event the window receives counts: whatever it is, a frame follows it. Input goes
+// on to ImGui's backend, the pointer converted from window units to points.
 void Shell::watch_events() {
     glfwSetWindowUserPointer(window_, &input_);
-    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
         noted(w);
-        if (action == GLFW_PRESS) input_of(w).taps.pressed(key, mods);
+        ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
     });
-    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { noted(w); });
-    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { noted(w); });
-    glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
-    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { noted(w); });
-    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int) { noted(w); });
-    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int) { noted(w); });
+    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned c) {
+        noted(w);
+        ImGui_ImplGlfw_CharCallback(w, c);
+    });
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
+        noted(w);
+        ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods);
+    });
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double x, double y) {
+        noted(w);
+        ImGui_ImplGlfw_ScrollCallback(w, x, y);
+    });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+        noted(w);
+        const double k = input_of(w).window_units_per_point;
+        ImGui_ImplGlfw_CursorPosCallback(w, x / k, y / k);
+    });
+    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
+        noted(w);
+        ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+    });
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+        noted(w);
+        ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+    });
     glfwSetWindowSizeCallback(window_, [](GLFWwindow* w, int, int) { noted(w); });
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { noted(w); });
     glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { noted(w); });
@@ -211,7 +266,6 @@ void Shell::watch_events() {
 }
 
 void Shell::frame(WindowContent& content) {
-    input_.taps.release(ImGui::GetIO());
     glfwPollEvents();
     frame_started_ = glfwGetTime();
     const bool event = input_.events != events_drawn_;
@@ -219,12 +273,14 @@ void Shell::frame(WindowContent& content) {
     // A move to a monitor of another scale arrives as an event: the first frame after it lays
     // out for the new scale, with text rasterised anew at it.
     const DisplayScale scale = display_scale(window_);
+    input_.window_units_per_point = scale.window_units_per_point;
     keep_minimum_size(scale.window_units_per_point);
     refresh_glyphs(*glyphs_, scale.pixels_per_point);
     ImGui_ImplOpenGL3_NewFrame();
+    const ImU32 backend_events = ImGui::GetCurrentContext()->InputEventsNextEventId;
     ImGui_ImplGlfw_NewFrame();
-    input_.taps.hold(ImGui::GetIO());
-    use_points(ImGui::GetIO(), scale);
+    use_points(ImGui::GetIO(), scale, backend_events);
+    follow_pointer(window_, scale.window_units_per_point);
     ImGui::NewFrame();
     content.update();
     ImGui::Render();
@@ -242,8 +298,8 @@ void Shell::frame(WindowContent& content) {
     glfwSwapBuffers(window_);
     ++frames_drawn_;
     const bool changing = content.changing() || glyphs_->needs_rebuild() || image_failed;
-    pacer_.drawn({event, changing, input_held(ImGui::GetIO()) || input_.taps.waiting(),
-                  draw_fingerprint(window), cursor_blink_due()});
+    pacer_.drawn({event, changing, input_held(ImGui::GetIO()), draw_fingerprint(window),
+                  cursor_blink_due()});
 }
 
 // A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop

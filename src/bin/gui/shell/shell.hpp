@@ -11,7 +11,6 @@
 
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
-#include "shell/key_taps.hpp"
 #include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
@@ -28,7 +27,7 @@ struct WindowOptions {
     int min_width = 400;
     int min_height = 300;
     bool vsync = true;  // off: frames follow each other as fast as they are drawn
-    // The best way the treemap's picture may be painted; the context may offer less.
+    // Whether the treemap may be kept as a picture; the context may offer none.
     PictureWay treemap_picture = PictureWay::Framebuffer;
 };
 
@@ -83,10 +82,11 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    // Window events and input, counted as they arrive, and the keys pressed among them.
+    // Window events and input, counted as they arrive, and the scale the pointer is converted
+    // to points at (as the last frame found it).
     struct Input {
         std::uint64_t events = 0;
-        KeyTaps taps;
+        float window_units_per_point = 1.0f;
     };
     static Input& input_of(GLFWwindow* window);
     // Counts an event for the window's shell.
@@ -99,6 +99,10 @@ private:
     ImVec2 minimum_points_;                 // the smallest the window may be, in points
     float minimum_units_per_point_ = 0.0f;  // the scale the window system was last told it at
 };
+
+// Starts the window system (glfwInit) the session offers: Wayland where a compositor says
+// where it listens, X11 otherwise (or Win32). False when none could be started.
+bool start_window_system();
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and
 // returns the application, which notes the text it shows in the atlas and keeps its treemap in

@@ -59,6 +59,7 @@ struct Part {
 void survey_part(const ChildList& children, std::size_t begin, std::size_t end,
                  const CellWidth::WidestName& widest, Part& part) {
     std::string buffer;
+    LineShaper shaper;
     for (std::size_t i = begin; i < end; ++i) {
         if (i + PREFETCH_DISTANCE < end) {
             __builtin_prefetch(children[i + PREFETCH_DISTANCE].name.data());
@@ -66,7 +67,7 @@ void survey_part(const ChildList& children, std::size_t begin, std::size_t end,
         const FileNode& child = children[i];
         const std::string_view name = child.name;
         if (!printable_ascii(name)) part.characters.add_text(one_line(name, buffer));
-        part.widest_name = widest.with(child, part.widest_name);
+        part.widest_name = widest.with(child, part.widest_name, shaper);
         if (child.is_dir && child.children.size() >= SURVEYED_APART_FROM) {
             part.large_directories.push_back(i);
         }
@@ -95,6 +96,7 @@ DirectorySurvey survey_in_parts(const ChildList& children, const GlyphAdvances& 
     survey.widest_size = width.widest_size_cell(children);
     for_each_measured(survey.characters,
                       [&](char32_t c) { survey.measured_with.push_back(advances.advance(c)); });
+    survey.shaped_with = advances.shared_chain();
     return survey;
 }
 
@@ -107,7 +109,9 @@ bool DirectorySurvey::measured_alike(const GlyphAdvances& advances) const {
         alike = alike && at < measured_with.size() && measured_with[at] == advances.advance(c);
         ++at;
     });
-    return alike && at == measured_with.size();
+    // A name beyond printable ASCII may have been measured shaped, with the fonts of the chain.
+    const bool shaped_alike = characters.count() == 0 || advances.shapes_alike(shaped_with.get());
+    return alike && at == measured_with.size() && shaped_alike;
 }
 
 DirectorySurvey survey_directory(const ChildList& children, const GlyphAdvances& advances,

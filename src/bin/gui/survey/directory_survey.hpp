@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "system/executor.hpp"
@@ -33,9 +34,11 @@ struct DirectorySurvey {
     std::vector<std::size_t> large_directories;
     // The advance of every character the widths depend on, in the order measured_alike reads them.
     std::vector<float> measured_with;
+    // The fonts names beyond printable ASCII were laid out with, where they are drawn shaped.
+    std::shared_ptr<const FontChain> shaped_with;
 
     // Whether `advances` give every character the widths depend on the advance it had when they
-    // were measured, so that the widths are still exact.
+    // were measured, and shape with the same fonts, so that the widths are still exact.
     [[nodiscard]] bool measured_alike(const GlyphAdvances& advances) const;
 };
 

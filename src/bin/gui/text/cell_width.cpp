@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "base/size_text.hpp"
+#include "shaping/code_points.hpp"
+#include "text/char_set.hpp"
 #include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 
@@ -89,6 +91,8 @@ CellWidth::WidestName::WidestName(const CellWidth& width)
 
 bool CellWidth::WidestName::at_most(const FileNode& entry, float widest) const {
     const std::string_view name = entry.name;
+    // Shaped text can be wider than its code points' own glyphs: only its layout tells.
+    if (width_.advances_.chain() != nullptr && !drawn_glyph_by_glyph(name)) return false;
     const std::size_t shown = std::min(name.size(), DISPLAY_NAME_LIMIT);
     const double rest = static_cast<double>(prefix_[entry.is_dir ? 1 : 0]) +
                         (name.size() > shown ? static_cast<double>(ellipsis_) : 0.0);
@@ -105,9 +109,9 @@ bool CellWidth::WidestName::at_most(const FileNode& entry, float widest) const {
            fits(rest + static_cast<double>(sum) / SUBPIXELS, widest);
 }
 
-float CellWidth::WidestName::with(const FileNode& entry, float widest) const {
+float CellWidth::WidestName::with(const FileNode& entry, float widest, LineShaper& shaper) const {
     if (at_most(entry, widest)) return widest;
-    return std::max(widest, width_.name_cell(entry));
+    return std::max(widest, width_.name_cell(entry, shaper));
 }
 
 CellWidth::CellWidth(GlyphAdvances advances) : advances_(std::move(advances)) {}
@@ -135,9 +139,30 @@ std::optional<float> CellWidth::fast_name_cell(const FileNode& entry) const {
     return GlyphAdvances::rounded(width);
 }
 
-float CellWidth::name_cell(const FileNode& entry) const {
+float CellWidth::unshaped_name_cell(const FileNode& entry) const {
     if (const auto width = fast_name_cell(entry)) return *width;
     return advances_.text_width(name_cell_text(entry));
+}
+
+float CellWidth::name_cell(const FileNode& entry, LineShaper& shaper) const {
+    const FontChain* chain = advances_.chain();
+    if (chain == nullptr || drawn_glyph_by_glyph(entry.name)) return unshaped_name_cell(entry);
+    const std::string shown = shown_name(entry.name, chain, shaper);
+    const LineLayout layout = shaper.lay_out(decode_utf8(shown).text, *chain);
+    const std::string prefix = name_cell_prefix(entry.is_dir);
+    if (layout.plain) return advances_.text_width(prefix + shown);
+    float width = 0.0f;
+    add(prefix, NPOS, width);
+    width += static_cast<float>(layout.advance) / 64.0f * advances_.points_per_pixel();
+    return GlyphAdvances::rounded(width);
+}
+
+float CellWidth::name_cell(const FileNode& entry) const {
+    if (advances_.chain() == nullptr || drawn_glyph_by_glyph(entry.name)) {
+        return unshaped_name_cell(entry);
+    }
+    LineShaper shaper;
+    return name_cell(entry, shaper);
 }
 
 float CellWidth::text(std::string_view text) const {

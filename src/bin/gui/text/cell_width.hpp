@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shaping/line_layout.hpp"
 #include "text/glyph_advances.hpp"
 #include "tree/file_node.hpp"
 
@@ -15,15 +16,20 @@ namespace tarvok::gui {
 // building the texts: a directory of a million names is measured in one pass. Advances are
 // added in the same order and the sum is rounded the same way; control characters count as the
 // pictures they are drawn as, and text whose decoding is not the fast path's own (malformed or
-// non-BMP UTF-8) is measured as ImGui measures it. Measures with the advances it is given, so
-// that it runs on any thread those can be read on.
+// non-BMP UTF-8) is measured as ImGui measures it. A name the window draws shaped (its
+// advances' chain lays it out otherwise than glyph by glyph) is measured by its shaped advance,
+// with the shaper the caller gives. Measures with the advances it is given, so that it runs on
+// any thread those can be read on.
 class CellWidth {
 public:
     explicit CellWidth(GlyphAdvances advances);
     // With the current ImGui font at the current font size. Frame's thread only.
     CellWidth() : CellWidth(GlyphAdvances::current()) {}
 
-    // Width of name_cell_text(entry).
+    // Width of the Name cell of `entry` as drawn: name_cell_text(entry), or its prefix and the
+    // shown_name shaped.
+    [[nodiscard]] float name_cell(const FileNode& entry, LineShaper& shaper) const;
+    // The same with a shaper of its own.
     [[nodiscard]] float name_cell(const FileNode& entry) const;
 
     // Width of `text`, which must not contain a NUL byte.
@@ -39,7 +45,7 @@ public:
     public:
         explicit WidestName(const CellWidth& width);
         // The wider of `widest` and the name cell of `entry`.
-        [[nodiscard]] float with(const FileNode& entry, float widest) const;
+        [[nodiscard]] float with(const FileNode& entry, float widest, LineShaper& shaper) const;
 
     private:
         [[nodiscard]] bool at_most(const FileNode& entry, float widest) const;
@@ -57,6 +63,8 @@ private:
     std::size_t add(std::string_view text, std::size_t limit, float& width) const;
     // Width of name_cell_text(entry) when the fast path can measure it.
     [[nodiscard]] std::optional<float> fast_name_cell(const FileNode& entry) const;
+    // Width of name_cell_text(entry), glyph by glyph.
+    [[nodiscard]] float unshaped_name_cell(const FileNode& entry) const;
     [[nodiscard]] bool digits_alike() const;
 
     GlyphAdvances advances_;

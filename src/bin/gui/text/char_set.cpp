@@ -2,6 +2,8 @@
 
 #include <toolkit_internals.hpp>
 
+#include "base/utf8.hpp"
+
 namespace tarvok::gui {
 
 bool CharSet::add(char32_t c) {
@@ -49,6 +51,23 @@ std::vector<ImWchar> CharSet::glyph_ranges() const {
     });
     ranges.push_back(0);
     return ranges;
+}
+
+bool drawn_glyph_by_glyph(std::string_view text) {
+    if (printable_ascii(text)) return true;  // nearly every name, at a look at each byte
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++at;
+            continue;
+        }
+        const char32_t c = next_code_point(text, at);
+        const bool letters = (c >= 0xA0 && c < 0x300) ||   // Latin-1, Latin Extended, IPA
+                             (c >= 0x370 && c < 0x483) ||  // Greek, Cyrillic
+                             (c >= 0x48A && c < 0x530);    // Cyrillic, supplement
+        if (!letters) return false;
+    }
+    return true;
 }
 
 CharSet CharSet::minus(const CharSet& other) const {

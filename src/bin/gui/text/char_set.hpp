@@ -84,4 +84,10 @@ inline bool printable_ascii(std::string_view text) {
     return !outside;
 }
 
+// Whether `text` is written in Latin, Greek or Cyrillic letters alone, without combining marks:
+// scripts whose letters never join, reorder or change form, so that the window draws and
+// measures such text glyph by glyph, as it draws printable ASCII, without shaping it. Control
+// characters and invalid bytes count as outside it.
+bool drawn_glyph_by_glyph(std::string_view text);
+
 }  // namespace tarvok::gui

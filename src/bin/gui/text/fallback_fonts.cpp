@@ -26,14 +26,14 @@ int FallbackFonts::source_index(Source source) {
     return static_cast<int>(sources_.size() - 1);
 }
 
-const std::vector<unsigned char>* FallbackFonts::bytes_of(const std::string& file) {
+std::shared_ptr<const std::vector<unsigned char>> FallbackFonts::bytes_of(const std::string& file) {
     auto& slot = files_[file];
     if (!slot) {
         std::ifstream in(file, std::ios::binary);
-        slot = std::make_unique<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+        slot = std::make_shared<const std::vector<unsigned char>>(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return slot->empty() ? nullptr : slot.get();
+    return slot->empty() ? nullptr : slot;
 }
 
 std::vector<FallbackFace> FallbackFonts::resolve(const CharSet& missing) {

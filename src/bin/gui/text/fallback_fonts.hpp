@@ -14,7 +14,8 @@ namespace tarvok::gui {
 
 // One installed font that draws some of the characters the embedded fonts lack.
 struct FallbackFace {
-    const std::vector<unsigned char>* data = nullptr;  // owned by FallbackFonts
+    // Shared with whatever shapes with it, so that it outlives FallbackFonts if need be.
+    std::shared_ptr<const std::vector<unsigned char>> data;
     int face_index = 0;
     float em_fraction = 0.0f;
     CharSet chars;  // what this face is used for
@@ -42,11 +43,11 @@ private:
     };
     int source_for(char32_t c);
     int source_index(Source source);
-    const std::vector<unsigned char>* bytes_of(const std::string& file);
+    std::shared_ptr<const std::vector<unsigned char>> bytes_of(const std::string& file);
 
     std::vector<Source> sources_;
     std::unordered_map<char32_t, int> source_of_;  // -1: no installed font draws it
-    std::map<std::string, std::unique_ptr<std::vector<unsigned char>>> files_;
+    std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> files_;
     FontCatalog catalog_;
 };
 

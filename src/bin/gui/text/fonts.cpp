@@ -66,10 +66,6 @@ void add(ImGuiIO& io, const unsigned char* data, std::size_t size, int face_inde
     add_source(io, config, data, size, ranges);
 }
 
-void add(ImGuiIO& io, EmbeddedFont f, bool merge, float size_px, const ImWchar* ranges) {
-    add(io, f.data, f.size, 0, merge, size_px, ranges);
-}
-
 void merge_icons(ImGuiIO& io, float size_px) {
     // The icon font's glyphs fill less of its em than letters do and sit high on the line:
     // drawn a little larger and lowered, they match the text's cap height and centre.
@@ -81,39 +77,82 @@ void merge_icons(ImGuiIO& io, float size_px) {
     add_source(io, config, icons.data, icons.size, ICON_RANGES.data());
 }
 
+struct RoleRecipe {
+    EmbeddedFont own;
+    float size;
+    bool with_icons;
+    bool with_fallbacks;
+};
+
+RoleRecipe recipe_of(FontRole role) {
+    switch (role) {
+        case FontRole::Body:
+            return {sans_font(), BODY_SIZE, true, true};
+        case FontRole::Heading:
+            return {sans_font(), HEADING_SIZE, true, true};
+        case FontRole::Small:
+            return {sans_font(), SMALL_SIZE, true, true};
+        case FontRole::Monospace:
+            return {mono_font(), MONO_SIZE, false, true};
+        case FontRole::Italic:
+            break;
+    }
+    // Italics show only the program's own hints, never a name.
+    return {italic_font(), BODY_SIZE, false, false};
+}
+
 // One style: its own font first, then the icons (text styles only), then the text font for
 // what a monospace or italic face lacks, then the installed fallbacks. ImGui keeps the first
 // glyph it finds for a character, so this order is the order of preference.
-void add_role(ImGuiIO& io, EmbeddedFont own, float size_px, bool with_icons, const FontPlan& plan,
+void add_role(ImGuiIO& io, FontRole role, float scale, const FontPlan& plan,
               const ImWchar* ranges) {
-    add(io, own, false, size_px, ranges);
-    if (with_icons) merge_icons(io, size_px);
-    const EmbeddedFont sans = sans_font();
-    if (own.data != sans.data) add(io, sans, true, size_px, ranges);
-    for (const FallbackFace& face : plan.fallbacks) {
-        // Same em size as the text font, so letters of every script look alike in size.
-        const bool scalable = plan.text_em_fraction > 0.0f && face.em_fraction > 0.0f;
-        const float face_px =
-            scalable ? size_px * plan.text_em_fraction / face.em_fraction : size_px;
-        add(io, face.data->data(), face.data->size(), face.face_index, true, face_px, ranges);
+    const RoleRecipe recipe = recipe_of(role);
+    const std::vector<RoleFace> faces = role_faces(role, scale, plan);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const RoleFace& face = faces[i];
+        const bool merge = i > 0;
+        add(io, face.bytes.data(), face.bytes.size(), face.face_index, merge, face.size_px,
+            recipe.with_fallbacks ? ranges : DEFAULT_RANGES);
+        if (i == 0 && recipe.with_icons) merge_icons(io, face.size_px);
     }
 }
 
 }  // namespace
 
-void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
+std::vector<RoleFace> role_faces(FontRole role, float scale, const FontPlan& plan) {
+    const RoleRecipe recipe = recipe_of(role);
+    const float size_px = recipe.size * scale;
+    std::vector<RoleFace> faces = {{{recipe.own.data, recipe.own.size}, {}, 0, size_px}};
+    const EmbeddedFont sans = sans_font();
+    if (recipe.own.data != sans.data) faces.push_back({{sans.data, sans.size}, {}, 0, size_px});
+    if (!recipe.with_fallbacks) return faces;
+    for (const FallbackFace& face : plan.fallbacks) {
+        // Same em size as the text font, so letters of every script look alike in size.
+        const bool scalable = plan.text_em_fraction > 0.0f && face.em_fraction > 0.0f;
+        const float face_px =
+            scalable ? size_px * plan.text_em_fraction / face.em_fraction : size_px;
+        faces.push_back(
+            {{face.data->data(), face.data->size()}, face.data, face.face_index, face_px});
+    }
+    return faces;
+}
+
+void add_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
     const ImWchar* ranges = plan.ranges ? plan.ranges : DEFAULT_RANGES;
     io.Fonts->Clear();
     // FreeType rasterises several times faster than the built-in rasteriser, which keeps a
     // rebuild for newly seen scripts short, and its hinting keeps small text crisp.
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    add_role(io, sans_font(), BODY_SIZE * scale, true, plan, ranges);
-    add_role(io, sans_font(), HEADING_SIZE * scale, true, plan, ranges);
-    add_role(io, sans_font(), SMALL_SIZE * scale, true, plan, ranges);
-    add_role(io, mono_font(), MONO_SIZE * scale, false, plan, ranges);
-    // Italics show only the program's own hints, never a name.
-    add_role(io, italic_font(), BODY_SIZE * scale, false, {}, DEFAULT_RANGES);
+    for (const FontRole role : ALL_ROLES) add_role(io, role, scale, plan, ranges);
+}
+
+void install_fonts(ImGuiIO& io, float scale, const FontPlan& plan) {
+    add_fonts(io, scale, plan);
+    build_fonts(io, scale);
+}
+
+void build_fonts(ImGuiIO& io, float scale) {
     io.Fonts->Build();
     for (const FontRole role : {FontRole::Body, FontRole::Heading, FontRole::Small}) {
         ImFont* f = io.Fonts->Fonts[static_cast<int>(role)];

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/shaped_text.hpp"
+
 namespace tarvok::gui {
 namespace {
 
@@ -15,15 +17,25 @@ constexpr float ROUND_UP = 0.99999f;
 GlyphAdvances GlyphAdvances::current() {
     const ImFont* font = ImGui::GetFont();
     const ImVector<float>& index = font->IndexAdvanceX;
-    return {std::span<const float>(index.Data, static_cast<std::size_t>(index.Size)),
-            font->FallbackAdvanceX, ImGui::GetFontSize() / font->FontSize};
+    GlyphAdvances advances(std::span<const float>(index.Data, static_cast<std::size_t>(index.Size)),
+                           font->FallbackAdvanceX, ImGui::GetFontSize() / font->FontSize);
+    if (const ShapedText* shaped = current_shaped_text()) {
+        if (const StyleShaping* style = shaped->style(font)) advances.chain_ = style->chain;
+    }
+    return advances;
 }
 
 GlyphAdvances GlyphAdvances::owned() const {
     auto table = std::make_shared<const std::vector<float>>(index_.begin(), index_.end());
     GlyphAdvances copy(*table, fallback_, scale_);
     copy.table_ = std::move(table);
+    copy.chain_ = chain_;
     return copy;
+}
+
+bool GlyphAdvances::shapes_alike(const FontChain* chain) const {
+    if (chain_.get() == chain) return true;
+    return chain_ && chain != nullptr && chain_->same_faces(*chain);
 }
 
 // As ImFont::CalcTextSizeA adds up one line after another, without wrapping or a width limit:
@@ -53,7 +65,7 @@ float GlyphAdvances::text_width(std::string_view text) const {
 }
 
 float GlyphAdvances::rounded(float width) {
-    return IM_FLOOR(width + ROUND_UP);
+    return IM_TRUNC(width + ROUND_UP);
 }
 
 float GlyphAdvances::widest_glyph() const {

@@ -38,7 +38,12 @@ void GlyphAtlas::rebuild(ImGuiIO& io, float scale) {
     plan.ranges = ranges_.data();
     plan.fallbacks = fallbacks_.resolve(wanted_.minus(sans_coverage_));
     plan.text_em_fraction = sans_em_fraction_;
-    install_fonts(io, scale, plan);
+    add_fonts(io, scale, plan);
+    shaping_.prepare(*io.Fonts, scale, plan, wanted_);
+    build_fonts(io, scale);
+    shaping_.fill(*io.Fonts);
+    shaped_.clear();
+    shaped_.attach();
     pending_ = false;
     built_scale_ = scale;
     ++rebuilds_;

@@ -8,13 +8,17 @@
 
 #include "text/char_set.hpp"
 #include "text/fallback_fonts.hpp"
+#include "text/shaped_text.hpp"
+#include "text/shaping_fonts.hpp"
 
 namespace tarvok::gui {
 
 // Keeps ImGui's font atlas holding a glyph for every character of the text the window shows.
 // Text is noted while the program runs; the atlas is rebuilt between frames, only when a noted
 // character is not in it yet, with installed fonts found through fontconfig standing in for
-// scripts the embedded fonts lack.
+// scripts the embedded fonts lack. Each build also bakes the glyphs that shaping can make of
+// those characters, and serves the lines shaped with them to the frames drawn with it
+// (current_shaped_text).
 class GlyphAtlas {
 public:
     GlyphAtlas();
@@ -34,6 +38,7 @@ public:
     // Pixels per point of the last build; 0 before the first.
     [[nodiscard]] float built_scale() const { return built_scale_; }
     [[nodiscard]] const CharSet& wanted() const { return wanted_; }
+    [[nodiscard]] const ShapingFonts& shaping() const { return shaping_; }
 
 private:
     CharSet wanted_;
@@ -41,6 +46,8 @@ private:
     float sans_em_fraction_ = 0.0f;
     FallbackFonts fallbacks_;
     std::vector<ImWchar> ranges_;  // must outlive the atlas build
+    ShapingFonts shaping_;
+    ShapedText shaped_{shaping_};
     bool pending_ = true;
     std::uint64_t rebuilds_ = 0;
     float built_scale_ = 0.0f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "text/line_text.hpp"
 #include "text/wrapped_text.hpp"
 
 namespace tarvok::gui {
@@ -36,31 +37,39 @@ struct Selection {
     }
 };
 
-float advance(const ImFont& font, float scale, char32_t c) {
-    const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(c));
-    return glyph != nullptr ? glyph->AdvanceX * scale : 0.0f;
-}
-
-// The width of the row's text from its start to `at`.
-float x_of(const ImFont& font, float scale, std::string_view text, const WrappedRow& row,
+// The width of the row's text from its start to `at`, as it is drawn.
+float x_of(const ImFont& font, float size, std::string_view text, const WrappedRow& row,
            std::size_t at) {
-    float x = 0.0f;
-    for (std::size_t i = row.begin; i < std::min(at, row.end);)
-        x += advance(font, scale, next_code_point(text, i));
-    return x;
+    const std::size_t end = std::clamp(at, row.begin, row.end);
+    return line_advance(&font, size, text.substr(row.begin, end - row.begin), TextKind::Path);
 }
 
-// The character boundary nearest to `x` points into the row.
-std::size_t boundary_at(const ImFont& font, float scale, std::string_view text,
+// The character boundary nearest to `x` points into the row: the widths of the row's beginnings
+// grow with their length, so the last beginning no wider than `x` is found by halving.
+std::size_t boundary_at(const ImFont& font, float size, std::string_view text,
                         const WrappedRow& row, float x) {
-    float left = 0.0f;
-    for (std::size_t i = row.begin; i < row.end;) {
-        const std::size_t start = i;
-        const float width = advance(font, scale, next_code_point(text, i));
-        if (x < left + width * 0.5f) return start;
-        left += width;
+    std::vector<std::size_t> boundaries;
+    for (std::size_t at = row.begin; at < row.end;) {
+        boundaries.push_back(at);
+        next_code_point(text, at);
     }
-    return row.end;
+    boundaries.push_back(row.end);
+    std::size_t lo = 0;
+    std::size_t hi = boundaries.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (x_of(font, size, text, row, boundaries[mid]) <= x) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (lo + 1 < boundaries.size()) {
+        const float left = x_of(font, size, text, row, boundaries[lo]);
+        const float right = x_of(font, size, text, row, boundaries[lo + 1]);
+        if (x - left > right - x) return boundaries[lo + 1];
+    }
+    return boundaries[lo];
 }
 
 // The offset in the text that the point `p` falls on, the text laid out from `origin`.
@@ -69,20 +78,19 @@ std::size_t offset_at(const ImFont& font, float size, std::string_view text,
     if (p.y < origin.y) return 0;
     const auto row = static_cast<std::size_t>(std::floor((p.y - origin.y) / size));
     if (row >= rows.size()) return text.size();
-    return boundary_at(font, size / font.FontSize, text, rows[row], p.x - origin.x);
+    return boundary_at(font, size, text, rows[row], p.x - origin.x);
 }
 
 void draw_selection(const ImFont& font, float size, std::string_view text,
                     const std::vector<WrappedRow>& rows, ImVec2 origin, TextSpan span) {
-    const float scale = size / font.FontSize;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const ImU32 color = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const WrappedRow& row = rows[r];
         if (span.end <= row.begin || span.begin >= row.end) continue;
         const float y = origin.y + static_cast<float>(r) * size;
-        const float x0 = origin.x + x_of(font, scale, text, row, std::max(span.begin, row.begin));
-        const float x1 = origin.x + x_of(font, scale, text, row, span.end);
+        const float x0 = origin.x + x_of(font, size, text, row, span.begin);
+        const float x1 = origin.x + x_of(font, size, text, row, span.end);
         dl.AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + size), color);
     }
 }
@@ -98,7 +106,7 @@ TextSpan selectable_wrapped_text(const char* id_text, std::string_view text) {
     const float wrap_pos = window->DC.TextWrapPos;
     const float wrap_width =
         wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
-    const std::vector<WrappedRow> rows = wrap_rows(font, size, text, wrap_width);
+    const std::vector<WrappedRow> rows = text_rows(font, size, text, wrap_width, TextKind::Path);
     // Where the plain wrapped text would be, its rows from the floored top edge.
     const ImVec2 pos(window->DC.CursorPos.x,
                      window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
@@ -132,7 +140,7 @@ TextSpan selectable_wrapped_text(const char* id_text, std::string_view text) {
     const TextSpan span = selection.span();
     // Behind the glyphs.
     if (!span.empty()) draw_selection(font, size, text, rows, origin, span);
-    paint_wrapped_rows(text, rows, pos);
+    paint_wrapped_rows(text, rows, pos, TextKind::Path);
     return span;
 }
 

@@ -1,6 +1,9 @@
 #include "text/text_style.hpp"
 
+#include <toolkit_internals.hpp>
+
 #include "text/fonts.hpp"
+#include "text/line_text.hpp"
 #include "text/wrapped_text.hpp"
 #include "widgets/widget_probe.hpp"
 
@@ -13,11 +16,31 @@ void styled(std::string_view text, FontRole role, ImU32 color) {
     ImGui::PopFont();
 }
 
+// A label: one line, or rows at the text wrap position when it is set and the line does not fit.
+void label(std::string_view text, TextKind kind) {
+    if (shaped_line(ImGui::GetFont(), text, kind) == nullptr) {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    } else {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        const float wrap_pos = window->DC.TextWrapPos;
+        if (wrap_pos >= 0.0f &&
+            line_width(text, kind) > ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos)) {
+            wrapped_text(text, kind);
+        } else {
+            shaped_line_item(text, kind);
+        }
+    }
+    if (probing_regions()) probe_region_item(std::string(text).c_str());
+}
+
 }  // namespace
 
 void plain_text(std::string_view text) {
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    if (probing_regions()) probe_region_item(std::string(text).c_str());
+    label(text, TextKind::Paragraph);
+}
+
+void path_text(std::string_view text) {
+    label(text, TextKind::Path);
 }
 
 void colored_text(std::string_view text, ImU32 color) {
@@ -48,6 +71,14 @@ void weak_italic_text(std::string_view text) {
 
 void monospace_text(std::string_view text, ImU32 color) {
     styled(text, FontRole::Monospace, color);
+}
+
+void monospace_path(std::string_view text, ImU32 color) {
+    ImGui::PushFont(font(FontRole::Monospace));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    path_text(text);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
 }
 
 TextSpan selectable_monospace_text(const char* id, std::string_view text, ImU32 color) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shaping/code_points.hpp"
+#include "text/line_text.hpp"
+
 namespace tarvok::gui {
 
 std::vector<WrappedRow> wrap_rows(const ImFont& font, float size, std::string_view text,
@@ -56,6 +59,60 @@ std::vector<WrappedRow> wrap_rows(const ImFont& font, float size, std::string_vi
     return rows;
 }
 
+namespace {
+
+bool is_blank(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
+
+// Rows of a shaped line, greedily: each as many clusters as fit, broken after the last blank
+// when the next word does not fit, the blanks at the break left out.
+std::vector<WrappedRow> shaped_rows(const ShapedLine& line, std::string_view text, float scale,
+                                    float wrap_width) {
+    const CodePoints points = decode_utf8(text);
+    const std::vector<std::uint32_t>& clusters = line.layout.clusters;
+    const std::size_t count = clusters.size();
+    // prefix[k]: the width of the clusters before the k-th, in points.
+    std::vector<float> prefix(count + 1, 0.0f);
+    for (const PlacedGlyph& g : line.layout.glyphs) {
+        const auto k = static_cast<std::size_t>(
+            std::upper_bound(clusters.begin(), clusters.end(), g.cluster) - clusters.begin() - 1);
+        prefix[k + 1] += static_cast<float>(g.advance) / 64.0f * scale;
+    }
+    for (std::size_t k = 0; k < count; ++k) prefix[k + 1] += prefix[k];
+    const auto byte_of = [&](std::size_t k) {
+        return k < count ? points.byte_of[clusters[k]] : points.byte_of.back();
+    };
+    const auto blank = [&](std::size_t k) { return is_blank(points.text[clusters[k]]); };
+    std::vector<WrappedRow> rows;
+    std::size_t begin = 0;
+    do {
+        std::size_t end = begin;
+        std::size_t after_word = begin;  // the end of the last word that fits
+        while (end < count && prefix[end + 1] - prefix[begin] <= wrap_width) {
+            ++end;
+            if (end < count && blank(end) && !blank(end - 1)) after_word = end;
+        }
+        if (end < count) end = after_word > begin ? after_word : std::max(end, begin + 1);
+        std::size_t shown = end;
+        while (shown > begin && blank(shown - 1)) --shown;
+        rows.push_back({byte_of(begin), byte_of(shown), prefix[shown] - prefix[begin]});
+        begin = end;
+        while (begin < count && blank(begin)) ++begin;
+    } while (begin < count);
+    return rows;
+}
+
+}  // namespace
+
+std::vector<WrappedRow> text_rows(const ImFont& font, float size, std::string_view text,
+                                  float wrap_width, TextKind kind) {
+    const ShapedLine* line =
+        text.find('\n') == std::string_view::npos ? shaped_line(&font, text, kind) : nullptr;
+    if (line == nullptr) return wrap_rows(font, size, text, wrap_width);
+    return shaped_rows(*line, text, size / font.FontSize, wrap_width);
+}
+
 ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size) {
     float widest = 0.0f;
     for (const WrappedRow& row : rows) widest = std::max(widest, row.width);
@@ -65,16 +122,17 @@ ImVec2 wrapped_size(const std::vector<WrappedRow>& rows, float size) {
     return {std::floor(widest + 0.95f), count * size};
 }
 
-void wrapped_text(std::string_view text) {
+void wrapped_text(std::string_view text, TextKind kind) {
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     const float wrap_pos = window->DC.TextWrapPos;
     const float wrap_width =
         wrap_pos < 0.0f ? FLT_MAX : ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
-    draw_wrapped_rows(text, wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width));
+    draw_wrapped_rows(
+        text, text_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width, kind), kind);
 }
 
-void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows) {
+void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, TextKind kind) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     const ImVec2 pos(window->DC.CursorPos.x,
@@ -83,10 +141,11 @@ void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& row
     const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
     ImGui::ItemSize(size, 0.0f);
     if (!ImGui::ItemAdd(bb, 0)) return;
-    paint_wrapped_rows(text, rows, pos);
+    paint_wrapped_rows(text, rows, pos, kind);
 }
 
-void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, ImVec2 pos) {
+void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, ImVec2 pos,
+                        TextKind kind) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -102,8 +161,8 @@ void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& ro
     for (std::size_t i = first_seen; i < rows.size(); ++i) {
         const float y = top + static_cast<float>(i) * line_height;
         if (y > clip.Max.y) break;
-        window->DrawList->AddText(font, line_height, ImVec2(pos.x, y), color, begin + rows[i].begin,
-                                  begin + rows[i].end);
+        add_line(*window->DrawList, font, line_height, ImVec2(pos.x, y), color,
+                 text.substr(rows[i].begin, rows[i].end - rows[i].begin), nullptr, kind);
     }
 }
 

@@ -52,7 +52,8 @@ public:
     // The selection border of tile `selected` when it belongs to the crowd.
     void paint_crowd_selection(ImDrawList& list, std::size_t selected) const;
 
-    // Everything, in order, with tile `selected` selected (none when past the last tile).
+    // Everything, in order, with tile `selected` selected (none when past the last tile): the
+    // treemap drawn tile by tile.
     void paint_all(ImDrawList& list, std::size_t selected) const;
 
     [[nodiscard]] const TreemapGeometry& geometry() const { return geometry_; }

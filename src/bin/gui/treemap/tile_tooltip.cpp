@@ -5,8 +5,10 @@
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
+#include "text/wrapped_text.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
@@ -46,9 +48,17 @@ namespace {
 ImVec2 box_size(const std::array<std::string, 5>& lines) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImVec2 content(0.0f, style.ItemSpacing.y * static_cast<float>(lines.size() - 1));
-    for (const std::string& line : lines) {
-        const ImVec2 size =
-            ImGui::CalcTextSize(line.data(), line.data() + line.size(), false, MAX_CONTENT_WIDTH);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const TextKind kind = i + 1 == lines.size() ? TextKind::Path : TextKind::Paragraph;
+        // A shaped line is as wide as its layout, broken into rows where its clusters reach
+        // the width; the others as the toolkit lays them out.
+        const ImVec2 size = shaped_line(ImGui::GetFont(), line, kind) != nullptr
+                                ? wrapped_size(text_rows(*ImGui::GetFont(), ImGui::GetFontSize(),
+                                                         line, MAX_CONTENT_WIDTH, kind),
+                                               ImGui::GetFontSize())
+                                : ImGui::CalcTextSize(line.data(), line.data() + line.size(), false,
+                                                      MAX_CONTENT_WIDTH);
         content.x = std::max(content.x, size.x);
         content.y += size.y;
     }
@@ -65,7 +75,8 @@ void show_tile_tooltip(const FileNode& child, std::uint64_t directory_total) {
     probe_region_window("tooltip");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + MAX_CONTENT_WIDTH);
     strong_text(lines[0]);
-    for (std::size_t i = 1; i < lines.size(); ++i) plain_text(lines[i]);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) plain_text(lines[i]);
+    path_text(lines.back());
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "layout/treemap_layout.hpp"
-#include "tree/file_node.hpp"
 #include "shell/pixel_block.hpp"
+#include "tree/file_node.hpp"
 #include "treemap/tile_grid.hpp"
 
 namespace tarvok::gui {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "shaping/code_points.hpp"
+#include "shaping/cut_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "text/one_line.hpp"
 
 namespace tarvok::gui {
@@ -35,22 +38,35 @@ void inner_border(ImDrawList& dl, const ImRect& rect, ImU32 color, float thickne
 }
 
 void paint_label(const TilePainter& p, const ImRect& rect, std::string_view name) {
-    const auto measure = [&](std::string_view text) {
-        return p.label_font
-            ->CalcTextSizeA(p.label_font_size, FLT_MAX, 0.0f, text.data(),
-                            text.data() + text.size())
-            .x;
+    std::string buffer;
+    const std::string_view shown = one_line(name, buffer);
+    // Whether a name is drawn shaped is decided once, on the whole name: the cuts of one that
+    // is not are measured glyph by glyph, as before; those of one that is, shaped, and only
+    // between its clusters.
+    std::vector<std::size_t> cuts;
+    const ShapedLine* line = shaped_line(p.label_font, shown);
+    if (line != nullptr) cuts = cut_offsets(decode_utf8(shown), line->layout.clusters);
+    const bool shaped = line != nullptr;
+    const auto measure = [&p, shaped](std::string_view text) {
+        return shaped ? line_advance(p.label_font, p.label_font_size, text)
+                      : p.label_font
+                            ->CalcTextSizeA(p.label_font_size, FLT_MAX, 0.0f, text.data(),
+                                            text.data() + text.size())
+                            .x;
     };
-    std::string shown;
     const std::string label =
-        fit_label(one_line(name, shown), std::max(rect.GetWidth() - LABEL_PADDING, 0.0f), measure);
+        fit_label(shown, std::max(rect.GetWidth() - LABEL_PADDING, 0.0f), measure, cuts);
     if (label.empty()) return;
     ImRect clip = rect;
     clip.ClipWithFull(p.clip);
     const ImVec4 fine_clip(clip.Min.x, clip.Min.y, clip.Max.x, clip.Max.y);
-    p.draw_list->AddText(p.label_font, p.label_font_size,
-                         ImVec2(rect.Min.x + LABEL_OFFSET, rect.Min.y + LABEL_OFFSET), LABEL_COLOR,
-                         label.data(), label.data() + label.size(), 0.0f, &fine_clip);
+    const ImVec2 at(rect.Min.x + LABEL_OFFSET, rect.Min.y + LABEL_OFFSET);
+    if (shaped) {
+        add_line(*p.draw_list, p.label_font, p.label_font_size, at, LABEL_COLOR, label, &fine_clip);
+    } else {
+        p.draw_list->AddText(p.label_font, p.label_font_size, at, LABEL_COLOR, label.data(),
+                             label.data() + label.size(), 0.0f, &fine_clip);
+    }
 }
 
 }  // namespace
@@ -71,17 +87,23 @@ ImRect tile_rect(ImVec2 origin, const TreemapTile& tile) {
             ImVec2(corner.x + extent.x - INSET, corner.y + extent.y - INSET)};
 }
 
-std::string fit_label(std::string_view name, float available, const MeasureText& measure) {
+std::string fit_label(std::string_view name, float available, const MeasureText& measure,
+                      const std::vector<std::size_t>& cuts) {
     if (name.empty() || available <= 0.0f) return {};
     if (measure(name) <= available) return std::string(name);
     if (measure(ELLIPSIS) > available) return {};
+    // The bytes kept when `count` cut points are kept: whole clusters, or code points.
+    const auto kept = [&](std::size_t count) {
+        if (count == 0) return std::size_t{0};
+        return cuts.empty() ? code_point_prefix(name, count) : cuts[count - 1];
+    };
     std::size_t lo = 0;
-    std::size_t hi = count_code_points(name);
+    std::size_t hi = cuts.empty() ? count_code_points(name) : cuts.size();
     std::size_t best = 0;
     std::string candidate;
     while (lo <= hi) {
         const std::size_t mid = (lo + hi) / 2;
-        candidate.assign(name.substr(0, code_point_prefix(name, mid)));
+        candidate.assign(name.substr(0, kept(mid)));
         candidate.append(ELLIPSIS);
         if (measure(candidate) <= available) {
             best = mid;
@@ -92,7 +114,7 @@ std::string fit_label(std::string_view name, float available, const MeasureText&
             hi = mid - 1;
         }
     }
-    std::string label(name.substr(0, code_point_prefix(name, best)));
+    std::string label(name.substr(0, kept(best)));
     label.append(ELLIPSIS);
     return label;
 }

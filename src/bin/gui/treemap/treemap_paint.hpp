@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "layout/treemap_layout.hpp"
 
@@ -32,8 +33,10 @@ ImRect tile_rect(ImVec2 origin, const TreemapTile& tile);
 using MeasureText = std::function<float(std::string_view)>;
 
 // The label a tile of `available` width shows: the whole name when it fits, else the longest
-// prefix of whole code points that fits with an ellipsis; empty when nothing fits.
-std::string fit_label(std::string_view name, float available, const MeasureText& measure);
+// prefix that fits with an ellipsis, cut at one of `cuts` (ascending byte offsets, each ending
+// a cluster) or, with none given, after any code point; empty when nothing fits.
+std::string fit_label(std::string_view name, float available, const MeasureText& measure,
+                      const std::vector<std::size_t>& cuts = {});
 
 // Whether a rectangle is large enough to carry a label.
 bool has_label_room(const ImRect& rect);

@@ -58,9 +58,8 @@ void spend(const PaintBudget& budget, std::size_t done, std::size_t count,
 float TreemapScene::progress() const {
     if (!laid_out_) return 0.0f;
     if (geometry_.tiles.empty()) return 1.0f;
-    const std::size_t done =
-        target_ == Target::Recording ? recording_.recorded() : picture_.painted();
-    return static_cast<float>(done) / static_cast<float>(geometry_.tiles.size());
+    if (!in_picture_) return 1.0f;
+    return static_cast<float>(picture_.painted()) / static_cast<float>(geometry_.tiles.size());
 }
 
 bool TreemapScene::unfinished() const {
@@ -71,7 +70,7 @@ void TreemapScene::adopt(TreemapGeometry geometry, const ChildList& children) {
     geometry_ = std::move(geometry);
     list_ = children.watch();
     laid_out_ = true;
-    target_ = Target::None;  // whatever was painted is of other tiles
+    in_picture_ = false;  // whatever was painted is of other tiles
 }
 
 // True once the geometry is that of `children` in `area`, its crowd painted for `scale`.
@@ -130,37 +129,34 @@ void TreemapScene::draw(ImDrawList& dl, const ChildList& children, const ImRect&
         shown_ = true;
         return;
     }
-    const bool picture = image != nullptr && image->available() && can_keep_picture(setting);
     if (image != nullptr && setting.crowd_texture != nullptr) {
         image->set_pixels(geometry_.crowd_pixels);
     }
     const TileBrush brush(geometry_, children, setting);
-    start_painting(picture ? Target::Picture : Target::Recording, brush, image);
+    if (image == nullptr || !image->available() || !can_keep_picture(setting)) {
+        in_picture_ = false;
+        brush.paint_all(dl, selected_child);
+        shown_ = true;
+        return;
+    }
     // A directory small enough to be laid out within the frame is painted within it too, so that
     // it never gives way to the progress line, not even while the window is resized.
     const bool at_once = children.size() <= LAID_OUT_AT_ONCE;
-    if (!at_once && picture) follow_frame_time(ImGui::GetIO().DeltaTime);
+    if (!at_once) follow_frame_time(ImGui::GetIO().DeltaTime);
     const PaintBudget budget =
         at_once ? PaintBudget{count, std::numeric_limits<double>::infinity()} : budget_;
-    shown_ = picture ? paint_picture(dl, brush, budget, selected_child, *image)
-                     : paint_recording(dl, brush, budget, selected_child);
-}
-
-// Starts painting afresh when the tiles, where they go or how they are painted have changed.
-void TreemapScene::start_painting(Target target, const TileBrush& brush, PanelImage* image) {
-    if (target == target_ && brush.setting() == painted_with_) return;
-    if (target == Target::Picture) {
-        picture_.restart(*image, brush);
-    } else {
-        recording_.clear();
-    }
-    target_ = target;
-    painted_with_ = brush.setting();
+    shown_ = paint_picture(dl, brush, budget, selected_child, *image);
 }
 
 // Tile i is child i: the layout places children in order and only drops a tail.
 bool TreemapScene::paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
                                  std::size_t selected_child, PanelImage& image) {
+    // Painted afresh when the tiles, where they go or how they are painted have changed.
+    if (!in_picture_ || !(brush.setting() == painted_with_)) {
+        picture_.restart(image, brush);
+        in_picture_ = true;
+        painted_with_ = brush.setting();
+    }
     const std::size_t count = brush.size();
     if (picture_.painted() < count) {
         spend(budget, picture_.painted(), count,
@@ -170,18 +166,6 @@ bool TreemapScene::paint_picture(ImDrawList& dl, const TileBrush& brush, const P
     picture_.hand_over(image);
     if (picture_.painted() < count) return false;
     picture_.draw(dl, image, brush);
-    return true;
-}
-
-bool TreemapScene::paint_recording(ImDrawList& dl, const TileBrush& brush,
-                                   const PaintBudget& budget, std::size_t selected_child) {
-    const std::size_t count = brush.size();
-    if (recording_.recorded() < count) {
-        spend(budget, recording_.recorded(), count,
-              [&](std::size_t end) { recording_.record(brush, end); });
-    }
-    if (recording_.recorded() < count) return false;
-    recording_.draw(dl, brush, selected_child);
     return true;
 }
 

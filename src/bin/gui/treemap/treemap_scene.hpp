@@ -12,7 +12,6 @@
 #include "tree/file_node.hpp"
 #include "treemap/layout_job.hpp"
 #include "treemap/tile_brush.hpp"
-#include "treemap/tile_recording.hpp"
 #include "treemap/treemap_geometry.hpp"
 #include "treemap/treemap_picture.hpp"
 
@@ -33,11 +32,11 @@ struct AreaClick {
 };
 
 // The treemap of one directory in one drawing area, kept from frame to frame: its geometry and
-// its tiles, painted once into a PanelImage, or recorded once and copied into the window's draw
-// list every frame where there is no picture; the crowd of tiny tiles is painted on the CPU and
-// shown by the PanelImage when there is one. Large directories are laid out on a thread of their
-// own and painted over several frames; until every tile is ready none is shown, but the tiles
-// can be pointed at and clicked as soon as they are laid out.
+// its tiles, painted once into a PanelImage's picture and then only shown, or, where there is no
+// picture, drawn tile by tile every frame. Either way the crowd of tiny tiles is painted on the
+// CPU, when the PanelImage can show its pixels. Large directories are laid out on a thread of
+// their own and their picture is painted over several frames; until every tile is ready none is
+// shown, but the tiles can be pointed at and clicked as soon as they are laid out.
 class TreemapScene {
 public:
     // One frame: brings the treemap of `children` in `area` as far as the budget allows and, once
@@ -77,25 +76,19 @@ public:
     void set_budget(const PaintBudget& budget) { budget_ = budget; }
 
 private:
-    enum class Target { None, Picture, Recording };
-
     bool lay_out(const ChildList& children, const ImRect& area, ImVec2 scale);
     void adopt(TreemapGeometry geometry, const ChildList& children);
     void follow_frame_time(float seconds);
-    void start_painting(Target target, const TileBrush& brush, PanelImage* image);
     bool paint_picture(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
                        std::size_t selected_child, PanelImage& image);
-    bool paint_recording(ImDrawList& dl, const TileBrush& brush, const PaintBudget& budget,
-                         std::size_t selected_child);
 
     ChildList::Watch list_;  // the children the geometry is of
     TreemapGeometry geometry_;
     bool laid_out_ = false;
     LayoutJob job_;
+    bool in_picture_ = false;  // the picture is of these tiles, painted with painted_with_
     PaintSetting painted_with_;
-    Target target_ = Target::None;
     TreemapPicture picture_;
-    TileRecording recording_;
     PaintBudget budget_;
     bool shown_ = false;
     int drawn_in_frame_ = -1;  // ImGui's frame count

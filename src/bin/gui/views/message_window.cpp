@@ -46,7 +46,7 @@ void draw_message_text(const std::string& text) {
     const float max_height = std::max(room.y - 2.0f * MARGIN - ImGui::GetFrameHeight() * 3.0f -
                                           10.0f - 4.0f * style.WindowPadding.y,
                                       ImGui::GetTextLineHeight());
-    const auto rows = wrap_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, max_width);
+    const auto rows = text_rows(*ImGui::GetFont(), ImGui::GetFontSize(), text, max_width);
     const ImVec2 size = wrapped_size(rows, ImGui::GetFontSize());
     if (size.y <= max_height) {
         draw_wrapped_rows(text, rows);

@@ -23,17 +23,16 @@ constexpr PanelWidth TREEMAP_PANEL{"stats_panel", 300.0f, 96.0f, FLT_MAX};
 
 // Panels lay out their own content and never scroll as a whole. They lie on the window's own
 // background, which is their colour, and paint none.
-constexpr ImGuiWindowFlags PANEL_FLAGS =
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse |
+                                         ImGuiWindowFlags_NoBackground;
 
 // The details scroll, as a window does, where the panel is shorter than they are.
-constexpr ImGuiWindowFlags SCROLLING_PANEL_FLAGS =
-    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+constexpr ImGuiWindowFlags SCROLLING_PANEL_FLAGS = ImGuiWindowFlags_NoBackground;
 
 template <class Draw>
 void panel(const char* id, ImVec2 size, Draw&& draw, ImGuiWindowFlags flags = PANEL_FLAGS) {
-    if (ImGui::BeginChild(id, size, false, flags)) draw();
+    if (ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding, flags)) draw();
     ImGui::EndChild();
     probe_region_item(id);
 }

@@ -7,6 +7,7 @@
 #include "base/utf8.hpp"
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
+#include "text/line_text.hpp"
 #include "text/middle_elision.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
@@ -65,10 +66,10 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
     // One line however long, as the path changes from frame to frame: its end, which changes,
     // stays in view.
-    const std::string shown = elide_path_middle(
-        current_path, ImGui::GetContentRegionAvail().x,
-        [](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x; });
-    ImGui::TextUnformatted(shown.c_str());
+    const std::string shown =
+        elide_path_middle(current_path, ImGui::GetContentRegionAvail().x,
+                          [](std::string_view t) { return line_width(t, TextKind::Path); });
+    path_text(shown);
     probe_region_item("current path");
     ImGui::PopStyleColor();
     ImGui::PopFont();

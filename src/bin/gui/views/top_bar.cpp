@@ -40,7 +40,12 @@ void draw_path_field(std::string& path_input, TopBarRequests& requests, Keyboard
     if (!focus.has(FocusStop::PathField) && ImGui::GetActiveID() == ImGui::GetID(LABEL)) {
         ImGui::ClearActiveID();
     }
-    if (focus.arrived(FocusStop::PathField)) ImGui::SetKeyboardFocusHere();
+    if (focus.arrived(FocusStop::PathField)) {
+        // The toolkit looks for the item to focus among those of the window it navigates, which
+        // a click elsewhere may have made another one.
+        ImGui::SetWindowFocus();
+        ImGui::SetKeyboardFocusHere();
+    }
     ImGui::SetNextItemWidth(PATH_FIELD_WIDTH);
     {
         ScopedLook look(LABEL);

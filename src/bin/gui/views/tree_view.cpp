@@ -9,6 +9,7 @@
 
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "text/text_style.hpp"
 #include "widgets/table_keys.hpp"
 #include "widgets/theme.hpp"
@@ -129,7 +130,7 @@ float type_width(float min_width) {
     const float visible = table.InnerWindow->InnerRect.GetWidth();
     const float rest = visible - table.Columns[NAME].WidthRequest -
                        table.Columns[SIZE].WidthRequest - 2.0f * column_gap();
-    return std::max(min_width, IM_FLOOR(rest));
+    return std::max(min_width, IM_TRUNC(rest));
 }
 
 // Sets the columns up for this frame; what it returns goes to restore() once they are laid out.
@@ -182,9 +183,8 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
         draw->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                       ImGui::GetColorU32(ImGuiCol_NavHighlight));
     }
-    const std::string text = name_cell_text(child);
-    draw->AddText(text_pos, ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text),
-                  text.data(), text.data() + text.size());
+    add_name_cell(*draw, text_pos,
+                  ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text), child);
     return clicked;
 }
 

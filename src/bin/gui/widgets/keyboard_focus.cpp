@@ -12,7 +12,7 @@ constexpr float FRAME_GAP = 2.0f;
 constexpr float FRAME_WIDTH = 2.0f;
 
 bool pressed(ImGuiKey key, bool repeat = true) {
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat);
+    return ImGui::IsKeyPressed(key, repeat);
 }
 
 std::optional<TableKey> table_key() {
@@ -32,7 +32,7 @@ FrameKeys read_keys() {
     FrameKeys keys;
     if (!io.KeyCtrl && !io.KeyAlt && pressed(ImGuiKey_Tab)) keys.tab = io.KeyShift ? -1 : +1;
     if (editing_text() || io.KeyCtrl) return keys;
-    const bool enter = pressed(ImGuiKey_Enter, false) || pressed(ImGuiKey_KeyPadEnter, false);
+    const bool enter = pressed(ImGuiKey_Enter, false) || pressed(ImGuiKey_KeypadEnter, false);
     const bool alt_up = io.KeyAlt && pressed(ImGuiKey_UpArrow);
     keys.enter = enter && !io.KeyAlt;
     keys.activate = keys.enter || (!io.KeyAlt && pressed(ImGuiKey_Space, false));
@@ -66,8 +66,11 @@ bool editing_text() {
     return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
-void KeyboardFocus::begin_frame() {
-    keys_ = read_keys();
+void KeyboardFocus::begin_frame(bool heard) {
+    // Tab is ours: the toolkit's own tabbing, which the next frame would start, is kept out.
+    ImGui::SetKeyOwner(ImGuiKey_Tab, ImGui::GetID("##keyboard_focus"));
+    keys_ = heard ? read_keys() : FrameKeys{};
+    if (!heard) return;
     const ImGuiIO& io = ImGui::GetIO();
     const bool clicked = std::any_of(std::begin(io.MouseClicked), std::end(io.MouseClicked),
                                      [](bool b) { return b; });

@@ -52,7 +52,8 @@ struct FrameKeys {
 // next mouse click.
 class KeyboardFocus {
 public:
-    void begin_frame();
+    // Unless `heard`, the frame's keys and clicks do nothing (the window waits for storage).
+    void begin_frame(bool heard = true);
     void end_frame();
 
     [[nodiscard]] const FrameKeys& keys() const { return keys_; }
