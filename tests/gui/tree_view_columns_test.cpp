@@ -126,10 +126,9 @@ TEST(TreeViewColumns, EveryCellIsWholeInEveryDirectory) {
         {"a name longer than the widest panel", scrolling, 1.0f, false, cjk_40 + "x"},
         {"the same at two pixels per point", scrolling, 2.0f, false, cjk_40 + "x"},
     };
-    // Wide enough for the tree panel to fit its columns beside what the details need.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HeadlessUi ui({1100.0f, 700.0f}, c.scale);
+        HeadlessUi ui({1000.0f, 700.0f}, c.scale);
         ResultFixture f(c.sizes, every_third(c.sizes.size()));
         if (!c.long_name.empty()) f.root.children.mut()[0].name = c.long_name;
         settle(ui, f);
@@ -176,10 +175,11 @@ float width_of(const WidgetProbe& probe, const char* id) {
 
 // Until the user drags its edge, the tree panel is as wide as its columns need, from its
 // default of 400 points up to its most of 600, taking only what the details panel does not need
-// for its texts: the treemap keeps its width. Once dragged, the panel keeps the width it was given
-// and the table scrolls sideways.
+// for its texts, and the treemap gives way to it, from its default of 300 points down to 200, as
+// far as that takes. Once dragged, the panel keeps the width it was given and the table scrolls
+// sideways.
 TEST(TreeViewColumns, TheTreePanelFitsItsColumnsUntilItsEdgeIsDragged) {
-    HeadlessUi ui({1100.0f, 700.0f});
+    HeadlessUi ui;
     WidgetProbe probe;
     probe.regions = true;
     ImGui::GetIO().UserData = &probe;
@@ -188,17 +188,20 @@ TEST(TreeViewColumns, TheTreePanelFitsItsColumnsUntilItsEdgeIsDragged) {
     const float fitted = width_of(probe, "tree_panel");
     EXPECT_GT(fitted, 400.0f);
     EXPECT_LT(fitted, 600.0f);
-    EXPECT_EQ(width_of(probe, "stats_panel"), 300.0f);
+    const float treemap = width_of(probe, "stats_panel");
+    EXPECT_LT(treemap, 300.0f);
+    EXPECT_GT(treemap, 200.0f);
     check(ui, f, true);
 
     // A long name is the details' too, whose "Name:" line needs more than the panel has: the
-    // tree panel keeps its default, the treemap its width, and the columns scroll.
+    // treemap gives way as far as it does (200 points), the tree panel keeps its default, and
+    // the columns scroll.
     const std::string before = f.root.children[0].name;
     f.root.children.mut()[0].name = std::string(40, 'W');
     f.cache = {};
     settle(ui, f);
     EXPECT_EQ(width_of(probe, "tree_panel"), 400.0f);
-    EXPECT_EQ(width_of(probe, "stats_panel"), 300.0f);
+    EXPECT_EQ(width_of(probe, "stats_panel"), 200.0f);
     check(ui, f, false);
     f.root.children.mut()[0].name = before;
     f.cache = {};

@@ -9,6 +9,7 @@
 #include "base/utf8.hpp"
 #include "text/line_text.hpp"
 #include "text/wrapped_text.hpp"
+#include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
 namespace {
@@ -122,6 +123,7 @@ TextSpan selectable_wrapped_text(const char* id_text, std::string_view text) {
         selection.set(0, 0);
     }
     if (!ImGui::ItemAdd(bb, id)) return selection.span();
+    if (probing_regions()) probe_region(std::string(text), bb.Min, bb.Max);
     bool hovered = false;
     bool held = false;
     const bool pressed =
@@ -136,6 +138,8 @@ TextSpan selectable_wrapped_text(const char* id_text, std::string_view text) {
     } else if (held && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
         selection.storage->SetInt(
             selection.caret, static_cast<int>(offset_at(font, size, text, rows, origin, mouse)));
+    } else if (!hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        selection.set(0, 0);  // a click elsewhere lets go of it
     }
     const TextSpan span = selection.span();
     // Behind the glyphs.

@@ -49,7 +49,8 @@ void add_selection(std::vector<DetailLine>& out, const FileNode* selected) {
     }
 }
 
-void draw_line(const DetailLine& l) {
+// Returns the part of a path line the user selected.
+std::string draw_line(const DetailLine& l) {
     switch (l.kind) {
         case Kind::Heading:
             heading_text(l.text);
@@ -68,8 +69,10 @@ void draw_line(const DetailLine& l) {
         case Kind::Path:
             // Long paths wrap within the panel rather than run under the treemap; the user may
             // select it to copy a part.
-            selectable_monospace_text("##path", l.text, PATH_COLOR);
-            break;
+            {
+                const TextSpan span = selectable_monospace_text("##path", l.text, PATH_COLOR);
+                return l.text.substr(span.begin, span.end - span.begin);
+            }
         case Kind::Plain:
             plain_text(l.text);
             break;
@@ -83,6 +86,7 @@ void draw_line(const DetailLine& l) {
             ImGui::Separator();
             break;
     }
+    return {};
 }
 
 }  // namespace
@@ -150,10 +154,15 @@ float details_width(const std::vector<DetailLine>& lines, float widest_name) {
     return widest;
 }
 
-void draw_details_panel(const std::vector<DetailLine>& lines) {
+std::string draw_details_panel(const std::vector<DetailLine>& lines) {
     ImGui::PushTextWrapPos(0.0f);
-    for (const DetailLine& l : lines) draw_line(l);
+    std::string selected;
+    for (const DetailLine& l : lines) {
+        std::string part = draw_line(l);
+        if (!part.empty()) selected = std::move(part);
+    }
     ImGui::PopTextWrapPos();
+    return selected;
 }
 
 }  // namespace tarvok::gui

@@ -39,6 +39,7 @@ std::vector<DetailLine> details_lines(const FileNode& current_directory, std::si
 float details_width(const std::vector<DetailLine>& lines, float widest_name);
 
 // The lines top to bottom, each wrapped at the panel's edge where it is wider: nothing is cut.
-void draw_details_panel(const std::vector<DetailLine>& lines);
+// The path can be selected with the pointer; returns the part of it selected, if any.
+std::string draw_details_panel(const std::vector<DetailLine>& lines);
 
 }  // namespace tarvok::gui

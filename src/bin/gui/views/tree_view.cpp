@@ -158,9 +158,16 @@ void header_row() {
     ImGui::PopStyleColor();
 }
 
-// Returns whether the cell was clicked.
-bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation) {
+// What the pointer did to the Name cells of the frame, and where the selected one lies.
+struct RowClicks {
+    bool primary = false;                   // a click or double click
+    bool secondary = false;                 // a right click, which asks for the row's menu
+    std::optional<ImVec2> selected_corner;  // bottom left of the selected row's Name cell
+};
+
+// A right click selects the row as a click does.
+void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
+               std::optional<FileNode>& pending_navigation, RowClicks& clicks) {
     const auto index = static_cast<std::size_t>(row);
     const FileNode& child = directory.children[index];
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
@@ -174,6 +181,10 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
             pending_navigation = child;
         }
     }
+    const bool secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right);
+    if (secondary) selected_index = index;
+    clicks.primary |= clicked;
+    clicks.secondary |= secondary;
     if (probing_regions()) probe_region_item(("row " + std::to_string(index)).c_str());
     ImGui::PopID();
     // A selected cell is framed and lettered in the selection's outline colour.
@@ -185,7 +196,9 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
     }
     add_name_cell(*draw, text_pos,
                   ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text), child);
-    return clicked;
+    if (selected) {
+        clicks.selected_corner = ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
+    }
 }
 
 // A label, recorded for a probe as "<what> <row>" where its text was laid out.
@@ -195,10 +208,9 @@ void plain_cell(const std::string& text, const char* what, int row) {
     probe_region_item((std::string(what) + " " + std::to_string(row)).c_str());
 }
 
-// Returns whether a Name cell was clicked.
-bool body_rows(const FileNode& directory, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation) {
-    bool clicked = false;
+RowClicks body_rows(const FileNode& directory, std::size_t& selected_index,
+                    std::optional<FileNode>& pending_navigation) {
+    RowClicks clicks;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(directory.children.size()), ROW_HEIGHT);
     while (clipper.Step()) {
@@ -206,14 +218,14 @@ bool body_rows(const FileNode& directory, std::size_t& selected_index,
             const FileNode& child = directory.children[static_cast<std::size_t>(row)];
             ImGui::TableNextRow(ImGuiTableRowFlags_None, ROW_HEIGHT);
             ImGui::TableNextColumn();
-            clicked |= name_cell(directory, row, selected_index, pending_navigation);
+            name_cell(directory, row, selected_index, pending_navigation, clicks);
             ImGui::TableNextColumn();
             plain_cell(format_size(child.size), "size", row);
             ImGui::TableNextColumn();
             plain_cell(type_cell_text(child), "type", row);
         }
     }
-    return clicked;
+    return clicks;
 }
 
 // As tall as its rows, and the sideways scroll bar below them when the columns need one, up to
@@ -260,7 +272,7 @@ float tree_view_width(const DirectorySurvey& survey) {
 
 void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
                     std::size_t& selected_index, std::optional<FileNode>& pending_navigation,
-                    KeyboardFocus& focus) {
+                    std::optional<EntryMenuRequest>& menu, KeyboardFocus& focus) {
     heading_text("Tree View");
     ImGui::Separator();
     const WidestCells widest = widest_cells(survey);
@@ -284,12 +296,19 @@ void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
         const std::array<Widened, 2> widened = setup_columns(widest);
         header_row();  // lays the columns out
         for (const Widened& w : widened) restore(w);
-        const bool clicked = body_rows(directory, selected_index, pending_navigation);
+        const RowClicks clicks = body_rows(directory, selected_index, pending_navigation);
         const ImRect outer = ImGui::GetCurrentTable()->OuterRect;
         probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();
         // A click on a row gives the table the keyboard focus, unshown, as the mouse left it.
-        if (clicked) focus.request(FocusStop::Table, false);
+        if (clicks.primary || clicks.secondary) focus.request(FocusStop::Table, false);
+        if (clicks.secondary) {
+            menu = EntryMenuRequest{};
+        } else if (focus.has(FocusStop::Table) && focus.keys().menu &&
+                   selected_index < directory.children.size()) {
+            // Below the selected row's name, or at the table's corner when it is out of view.
+            menu = EntryMenuRequest{clicks.selected_corner.value_or(outer.Min)};
+        }
         focus.stop(FocusStop::Table, outer.Min, outer.Max);
     }
     ImGui::PopStyleColor(2);
