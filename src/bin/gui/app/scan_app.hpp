@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/desktop_outcomes.hpp"
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
 #include "app/scan_state.hpp"
 #include "app/shown_directory.hpp"
 #include "app/storage_wait.hpp"
+#include "platform/desktop.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/window_content.hpp"
@@ -31,7 +34,10 @@ namespace tarvok::gui {
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
 // given and available, else drawn anew every frame. The start check and the export are made on
 // `storage`, off the frame's thread (storage_wait.hpp): while one waits, the frames show what
-// they showed and take no input, and the window can be closed.
+// they showed and take no input, and the window can be closed. The selected entry is opened
+// and shown in the file manager through `desktop`, whose failures come back on other threads
+// and are told in the message window; `wake` makes the window draw for one that comes while it
+// waits for input.
 //
 // Each frame, in this order: the layout, which only reads the state and notes requests; then
 // apply(), the one place that changes the state. A directory is entered (a double click, Enter,
@@ -42,10 +48,18 @@ public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr,
-                     Storage storage = system_storage());
+                     Storage storage = system_storage(),
+                     DesktopCommands desktop = native_desktop_commands(), WakeWindow wake = {});
+    ~ScanApp() override;
+    ScanApp(const ScanApp&) = delete;
+    ScanApp& operator=(const ScanApp&) = delete;
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
+
+    // A folder dropped on the window (a file: its folder; several: the first) fills the path
+    // field as Browse does, unless a scan runs; it never starts one.
+    void dropped(std::vector<std::string> paths) override;
 
     // While a scan runs its count and path move; a treemap is laid out and painted over
     // several frames; a call on storage or a large directory is waited for. Nothing else on
@@ -84,6 +98,7 @@ private:
         bool reset_requested = false;
         NavigationRequests navigation;
         std::optional<ResultRoot> result_root;
+        std::vector<std::string> dropped;  // since the frame before
     };
 
     [[nodiscard]] bool is_idle() const;
@@ -101,6 +116,8 @@ private:
     void take_answer(StorageWait::Answer answer);
     void show_message(bool heard);
     void browse();
+    void take_drop(const std::vector<std::string>& paths);
+    void run_on_selected(EntryCommand command);
     void start_scan(const std::string& path);
     void reset();
 
@@ -109,6 +126,9 @@ private:
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
     StorageWait storage_;
+    DesktopCommands desktop_;
+    std::shared_ptr<DesktopOutcomes> desktop_outcomes_;
+    std::vector<std::string> dropped_;  // since the last frame
     ShownDirectory shown_;
     NavigationCounts navigation_counts_;
     KeyboardFocus focus_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
+#include <utility>
 
 #include "shell/draw_fingerprint.hpp"
 
@@ -263,10 +264,23 @@ void Shell::watch_events() {
     glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { noted(w); });
     glfwSetWindowMaximizeCallback(window_, [](GLFWwindow* w, int) { noted(w); });
     glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { noted(w); });  // exposed again
+    glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+        noted(w);
+        input_of(w).dropped.assign(paths, paths + std::max(count, 0));
+    });
+}
+
+// An empty event ends the wait for input; the count tells the wait that it is one to draw for.
+WakeWindow Shell::waker() {
+    return [input = &input_] {
+        ++input->events;
+        glfwPostEmptyEvent();
+    };
 }
 
 void Shell::frame(WindowContent& content) {
     glfwPollEvents();
+    if (!input_.dropped.empty()) content.dropped(std::exchange(input_.dropped, {}));
     frame_started_ = glfwGetTime();
     const bool event = input_.events != events_drawn_;
     events_drawn_ = input_.events;
@@ -351,7 +365,8 @@ Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
     auto shell = Shell::open(options);
     if (!shell) return shell.error();
     Shell& window = *shell.value();
-    std::unique_ptr<WindowContent> app = create_app(window.glyphs(), window.treemap_image());
+    std::unique_ptr<WindowContent> app =
+        create_app(window.glyphs(), window.treemap_image(), window.waker());
     window.run(*app);
     app.reset();  // its drawings before the context they were made in
     return std::monostate{};

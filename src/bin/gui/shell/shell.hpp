@@ -2,12 +2,14 @@
 
 #include <imgui.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/expected.hpp"
 #include "shell/frame_pacer.hpp"
@@ -66,6 +68,9 @@ public:
 
     [[nodiscard]] std::uint64_t frames_drawn() const { return frames_drawn_; }
 
+    // Wakes the window as an event would, from any thread, for as long as the shell lives.
+    [[nodiscard]] WakeWindow waker();
+
     // Moves the pointer to `point` (in points) over the window.
     void point_at(ImVec2 point);
     // Returns once everything handed to OpenGL so far has been drawn.
@@ -82,11 +87,13 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    // Window events and input, counted as they arrive, and the scale the pointer is converted
-    // to points at (as the last frame found it).
+    // Window events and input, counted as they arrive (and wakes from other threads, see
+    // waker()), the scale the pointer is converted to points at (as the last frame found it),
+    // and the paths of items dropped since the last frame.
     struct Input {
-        std::uint64_t events = 0;
+        std::atomic<std::uint64_t> events{0};
         float window_units_per_point = 1.0f;
+        std::vector<std::string> dropped;
     };
     static Input& input_of(GLFWwindow* window);
     // Counts an event for the window's shell.
@@ -107,8 +114,10 @@ bool start_window_system();
 // Called once, with the ImGui context current and before the first frame; installs the theme and
 // returns the application, which notes the text it shows in the atlas and keeps its treemap in
 // the picture given. The window builds the atlas before the first frame.
-using CreateApp =
-    std::function<std::unique_ptr<WindowContent>(GlyphAtlas& glyphs, PanelImage& treemap_image)>;
+// `wake` makes the window draw a frame for work done on another thread; the application must
+// stop using it before it is destroyed.
+using CreateApp = std::function<std::unique_ptr<WindowContent>(
+    GlyphAtlas& glyphs, PanelImage& treemap_image, const WakeWindow& wake)>;
 
 // Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame
 // drawn, until the window is closed; frames are drawn only while something can change

@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace tarvok::gui {
 
 // What the window shows: laid out anew every frame the window draws.
@@ -12,6 +16,10 @@ public:
     // One frame, between ImGui::NewFrame and ImGui::Render.
     virtual void update() = 0;
 
+    // Items were dropped on the window (their paths, as the window system gives them) since the
+    // last frame; the next update() sees them.
+    virtual void dropped(std::vector<std::string> paths) = 0;
+
     // Whether what the last frame showed goes on changing without input, so that the window
     // must keep drawing (a scan's progress, a picture painted over several frames).
     [[nodiscard]] virtual bool changing() const = 0;
@@ -21,5 +29,9 @@ public:
     // for every layer of pixels, and a full-window layer costs more than all the rest.
     [[nodiscard]] virtual ImU32 background() const = 0;
 };
+
+// Makes the window draw a frame soon, however long it has waited for input: for work that ends
+// apart from the window, on another thread. Callable from any thread while the window is open.
+using WakeWindow = std::function<void()>;
 
 }  // namespace tarvok::gui
