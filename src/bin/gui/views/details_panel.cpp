@@ -7,6 +7,7 @@
 #include "base/size_text.hpp"
 #include "text/entry_text.hpp"
 #include "text/fonts.hpp"
+#include "text/line_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
@@ -119,7 +120,7 @@ std::vector<DetailLine> details_lines(const FileNode& current_directory, std::si
 float details_width(const std::vector<DetailLine>& lines, float widest_name) {
     const auto width = [](const std::string& text, FontRole role) {
         ImGui::PushFont(font(role));
-        const float w = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+        const float w = line_width(text);
         ImGui::PopFont();
         return w;
     };

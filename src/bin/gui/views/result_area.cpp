@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/entry_text.hpp"
+#include "text/line_text.hpp"
 #include "treemap/treemap_view.hpp"
 #include "views/details_panel.hpp"
 #include "views/location_bar.hpp"
@@ -46,7 +47,7 @@ void panel(const char* id, ImVec2 size, Draw&& draw, ImGuiWindowFlags flags = PA
 float widest_plain_name(const DirectorySurvey& survey) {
     const auto prefix = [](bool is_dir) {
         const std::string text = std::string(entry_icon(is_dir)) + " ";
-        return ImGui::CalcTextSize(text.c_str()).x;
+        return line_width(text);
     };
     return std::max(survey.widest_name - std::min(prefix(true), prefix(false)), 0.0f);
 }
