@@ -4,7 +4,7 @@
 #   release  the Release build that scripts/run.sh builds: unit, headless and real-window tests
 #   asan     ASan+UBSan: unit, headless and real-window tests
 #   tsan     TSan: the engine, the application's scan and free threads, the treemap's layout
-#            thread and the threads that survey directories' names
+#            thread, the threads that survey directories' names and the wake they all ring
 #   windows  the Windows programs cross-built with MinGW-w64: the engine tests and a journey
 #            through the real window, under wine (scripts/test-windows.sh)
 #   fuzz     the readers of outside data under libFuzzer with ASan+UBSan, each for a few
@@ -47,9 +47,10 @@ tsan() {
     local status=0
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
-    # check and the export wait on threads of their own.
+    # check and the export wait on threads of their own; the work beside the frames rings the
+    # window's wake.
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout|WindowWake|WokenApp' \
         || status=1
     return $status
 }

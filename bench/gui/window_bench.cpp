@@ -15,10 +15,11 @@
 // frame, as the window did before it kept the treemap as a picture: the peer. "fallback" keeps
 // no picture but shows the crowd's pixels, as the window does where it cannot keep one.
 // The idle cases leave the window to its own loop for 10 s with no input, on the ready screen,
-// the failure screen, the message window and the 200,000-entry directory with a tooltip shown,
-// and print the CPU time of the whole process over that time (the renderer's threads included)
-// as a share of one core, and the frames drawn: "case=idle_<screen> cpu_pct=<x> frames=<n>";
-// "no-idle" leaves them out.
+// the failure screen, the scanning screen of a scan whose count and path stand still (as one
+// waiting on a server that does not answer), the message window and the 200,000-entry directory
+// with a tooltip shown, and print the CPU time of the whole process over that time (the
+// renderer's threads included) as a share of one core, and the frames drawn:
+// "case=idle_<screen> cpu_pct=<x> frames=<n>"; "no-idle" leaves them out.
 //   window_bench [frames=200] [direct|fallback] [no-idle]
 #include <imgui.h>
 #include <toolkit_internals.hpp>
@@ -78,7 +79,7 @@ void report(const std::string& name, std::vector<double> ms) {
 std::unique_ptr<ScanApp> make_app(Shell& shell, bool direct) {
     return std::make_unique<ScanApp>(
         "/home/user", [](auto) { return std::optional<std::string>(); }, &shell.glyphs(),
-        direct ? nullptr : &shell.treemap_image());
+        direct ? nullptr : &shell.treemap_image(), tarvok::gui::system_storage(), shell.wake());
 }
 
 // The result as a scan's worker hands it over: a large root surveyed beforehand with the
@@ -124,6 +125,14 @@ void idle_cases(Shell& shell) {
         failed->shared_state->state = tarvok::gui::Failed{"the scan could not start"};
     }
     idle_case(shell, "idle_failed", *failed);
+    {
+        auto still = make_app(shell, false);
+        std::unique_lock lock(still->shared_state->mutex);
+        still->shared_state->state = tarvok::gui::Scanning{
+            std::make_shared<tarvok::ScanProgress>(), std::make_shared<std::atomic<bool>>(false)};
+        lock.unlock();
+        idle_case(shell, "idle_scan_standing_still", *still);
+    }
     auto message = make_app(shell, false);
     message->status_message = "Path does not exist: /home/user/nowhere";
     idle_case(shell, "idle_message", *message);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,15 +82,16 @@ struct FakeDesktop {
 class ScanAppTest : public ::testing::Test {
 protected:
     ScanAppTest() : ScanAppTest(system_storage()) {}
-    // The start check and the export made on `storage`.
-    explicit ScanAppTest(Storage storage)
+    // The start check and the export made on `storage`; the work off the frame's thread rings
+    // `wake` when given.
+    explicit ScanAppTest(Storage storage, std::shared_ptr<Wake> wake = nullptr)
         : app_(
               "initial",
               [this](std::optional<std::string> start) {
                   picker_starts_.push_back(std::move(start));
                   return picker_answer_;
               },
-              nullptr, nullptr, std::move(storage), desktop_.commands(), [this] { ++wakes_; }) {
+              nullptr, nullptr, std::move(storage), std::move(wake), desktop_.commands()) {
         ImGuiIO& io = ImGui::GetIO();
         io.UserData = &probe_;
         io.ClipboardUserData = this;
@@ -237,7 +237,6 @@ protected:
     std::vector<std::optional<std::string>> picker_starts_;
     std::optional<std::string> picker_answer_;
     FakeDesktop desktop_;
-    std::atomic<int> wakes_{0};
     // What the program last put on the clipboard, apart from the frames' own logging.
     std::string clipboard_;
     bool logging_ = false;  // the next text for the clipboard is the frame's log

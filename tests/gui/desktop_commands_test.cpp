@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "counting_wake.hpp"
 #include "views/location_bar.hpp"
 
 namespace {
@@ -35,7 +36,10 @@ FileNode three_entries() {
 
 class DesktopCommandsTest : public ScanAppTest {
 protected:
-    DesktopCommandsTest() { probe_.regions = true; }
+    explicit DesktopCommandsTest(std::shared_ptr<Wake> wake = nullptr)
+        : ScanAppTest(system_storage(), std::move(wake)) {
+        probe_.regions = true;
+    }
 
     void show_result(FileNode root) {
         store(Finished{std::move(root), {}});
@@ -245,20 +249,35 @@ TEST_F(DesktopCommandsTest, TheMenuKeyOrShiftF10OpensTheSelectedRowsMenuAndTheKe
     EXPECT_EQ(desktop_.calls[0].path, "/scanned/root/notes.txt");
 }
 
-// A failure that comes later, from another thread, wakes the window and is told.
-TEST_F(DesktopCommandsTest, ALateFailureWakesTheWindow) {
+// Made before the application, which is given it.
+struct WithWake {
+    std::shared_ptr<CountingWake> wake_ = std::make_shared<CountingWake>();
+};
+
+class WokenDesktopCommands : protected WithWake, public DesktopCommandsTest {
+protected:
+    WokenDesktopCommands() : DesktopCommandsTest(wake_) {}
+};
+
+// A failure that comes later, from another thread, wakes the window and is told; a success rings
+// nothing.
+TEST_F(WokenDesktopCommands, ALateFailureWakesTheWindow) {
     desktop_.held = true;
     show_result(three_entries());
-    click_with(name_cell_centre(0), 1);
-    click_only(OPEN);
-    frames(2);
-    ASSERT_EQ(desktop_.calls.size(), 1u);
+    for (int row : {2, 0}) {
+        click_with(name_cell_centre(row), 1);
+        click_only(OPEN);
+        frames(2);
+    }
+    ASSERT_EQ(desktop_.calls.size(), 2u);
     EXPECT_FALSE(app_.status_message.has_value());
-    const int before = wakes_.load();
-    std::thread([reply = desktop_.calls[0].reply] {
+    const int before = wake_->rings();
+    std::thread([reply = desktop_.calls[0].reply] { reply(std::nullopt); }).join();
+    EXPECT_EQ(wake_->rings(), before);
+    std::thread([reply = desktop_.calls[1].reply] {
         reply("No application is registered");
     }).join();
-    EXPECT_EQ(wakes_.load(), before + 1);
+    EXPECT_EQ(wake_->rings(), before + 1);
     frame();
     EXPECT_EQ(app_.status_message,
               std::string(icon::ERROR) +

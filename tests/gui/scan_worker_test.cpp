@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "app/scan_worker.hpp"
 #include "headless.hpp"
@@ -50,6 +51,26 @@ TEST(ScanWorker, HandsOverTheResultAndLetsGoOfItsHandles) {
     EXPECT_EQ(progress.use_count(), 1);
     EXPECT_EQ(flag.use_count(), 1);
     EXPECT_EQ(shared.use_count(), 1);
+}
+
+// The window waits while a scan stands still; the result must wake it, once it is there to
+// be drawn.
+TEST(ScanWorker, RingsTheWindowOnceTheOutcomeIsStored) {
+    struct StateAtRing final : Wake {
+        std::shared_ptr<SharedScanState> shared;
+        std::vector<bool> finished;
+        void ring() override {
+            std::lock_guard lock(shared->mutex);
+            finished.push_back(std::holds_alternative<Finished>(shared->state));
+        }
+    };
+    const tarvok::testing::TempDir base;
+    ScanJob job = scanning_job(small_folder(base, "rung"));
+    auto wake = std::make_shared<StateAtRing>();
+    wake->shared = job.shared_state;
+    job.wake = wake;
+    run_scan_job(std::move(job));
+    EXPECT_EQ(wake->finished, std::vector<bool>{true});
 }
 
 TEST(ScanWorker, RunsDetachedAndFinishesOnItsOwn) {

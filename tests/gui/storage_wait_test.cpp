@@ -1,6 +1,7 @@
 // The start check and the export on storage that does not answer (a dead network mount): the
-// window draws on, showing what it showed and taking no input, until the answer comes, and a
-// window closed meanwhile leaves the call behind.
+// window shows what it showed and takes no input until the answer comes, drawing nothing
+// meanwhile when it has a wake for the answer to ring, and a window closed meanwhile leaves the
+// call behind.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app_fixture.hpp"
+#include "counting_wake.hpp"
 #include "export/csv_export.hpp"
 #include "system/file_system.hpp"
 
@@ -73,7 +75,10 @@ private:
 
 class StorageThatHangs : public ScanAppTest {
 protected:
-    StorageThatHangs() : StorageThatHangs(std::make_shared<Gate>()) {}
+    // With the window's wake when `woken`, as the window runs the application; without, as a
+    // caller that draws every frame itself.
+    explicit StorageThatHangs(bool woken = false)
+        : StorageThatHangs(std::make_shared<Gate>(), std::make_shared<CountingWake>(), woken) {}
 
     // Frames until a call waits at the gate: they are drawn while it waits.
     void until_held() {
@@ -83,11 +88,58 @@ protected:
     }
 
     std::shared_ptr<Gate> gate_;
+    std::shared_ptr<CountingWake> wake_;
 
 private:
-    explicit StorageThatHangs(std::shared_ptr<Gate> gate)
-        : ScanAppTest(gate->storage()), gate_(std::move(gate)) {}
+    StorageThatHangs(std::shared_ptr<Gate> gate, std::shared_ptr<CountingWake> wake, bool woken)
+        : ScanAppTest(gate->storage(), woken ? wake : nullptr),
+          gate_(std::move(gate)),
+          wake_(std::move(wake)) {}
 };
+
+class WokenStorageThatHangs : public StorageThatHangs {
+protected:
+    WokenStorageThatHangs() : StorageThatHangs(true) {}
+
+    // While the call is held the frames ask for no more; its answer rings, and the frame that
+    // takes it in asks for the next, which shows what it brought.
+    void answer_wakes_the_window() {
+        until_held();
+        const int rings = wake_->rings();
+        frame();
+        EXPECT_FALSE(app_.changing());
+        EXPECT_EQ(wake_->rings(), rings);
+        gate_->open();
+        ASSERT_TRUE(wake_->rung_after(rings));
+        frame();
+        EXPECT_TRUE(app_.changing());
+        EXPECT_FALSE(app_.waiting_on_storage());
+    }
+};
+
+TEST_F(WokenStorageThatHangs, TheStartCheckAsksForNoFramesAndItsAnswerWakesTheWindow) {
+    TempDir dir;
+    write_file(dir, "a.bin", 4);
+    app_.path_input = dir.str();
+    click_only(START);
+    answer_wakes_the_window();
+    EXPECT_FALSE(state_is<Idle>());
+    finish_scan();
+    until_shown();
+    EXPECT_EQ(app_.navigation_stack->front().size, 4u);
+}
+
+TEST_F(WokenStorageThatHangs, AnExportAsksForNoFramesAndItsAnswerWakesTheWindow) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "scanned");
+    app_.path_input = (dir.path() / "scanned").string();
+    store(Finished{tree_with_children({{"a", 3}}), {}});
+    frames(2);
+    click_only(EXPORT);
+    answer_wakes_the_window();
+    ASSERT_TRUE(app_.status_message.has_value());
+    EXPECT_EQ(app_.status_message->rfind(EXPORT_DONE, 0), 0u) << *app_.status_message;
+}
 
 TEST_F(StorageThatHangs, TheStartCheckWaitsBesideTheFramesThenStartsTheScan) {
     TempDir dir;

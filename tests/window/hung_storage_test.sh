@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # hung_storage_test.sh BINARY ARTIFACTS_DIR: Start Scan on a folder whose lookup never comes
-# back (bench/slow_fs with a delay of an hour, as a dead network server): the window goes on
-# drawing the ready screen, and closing it ends the program at once, its check left waiting.
+# back (bench/slow_fs with a delay of an hour, as a dead network server): the window shows the
+# ready screen, drawing no frames while the check waits but each input it gets, and closing it
+# ends the program at once, its check left waiting.
 # A call the server has taken holds its thread in the kernel until the server answers or goes
 # (FUSE waits such a call out even for a killed process), so the program's process is gone
 # only then; its window and every other thread are gone at once. Exits 77 (skipped) where FUSE
@@ -37,10 +38,12 @@ wait_for 10 mounted || skip "the slow file system could not be mounted"
 use_display
 launch "$mount_point/folder"
 start_scan
-# The check waits beside the frames: they go on, and the ready screen with them.
-wait_frames 10
+# The check waits beside the frames, which ask for none meanwhile: the window settles and waits,
+# the ready screen on it, and still draws what input brings.
+wait_until_idle 30 || fail "the window went on drawing while the check waited"
 shows "Start Scan" || fail "the window no longer shows its top bar"
 hides "OK" || fail "a message appeared while the check waited"
+rest_pointer
 shot hung-check
 
 python3 "$window_tests/close_window.py" "$main_window"

@@ -17,19 +17,16 @@ DesktopReply DesktopOutcomes::reply_to(const std::shared_ptr<DesktopOutcomes>& o
 }
 
 void DesktopOutcomes::failed(std::string message) {
-    std::lock_guard lock(mutex_);
-    message_ = std::move(message);
-    if (wake_) wake_();
+    {
+        std::lock_guard lock(mutex_);
+        message_ = std::move(message);
+    }
+    if (wake_) wake_->ring();
 }
 
 std::optional<std::string> DesktopOutcomes::take_message() {
     std::lock_guard lock(mutex_);
     return std::exchange(message_, std::nullopt);
-}
-
-void DesktopOutcomes::forget_wake() {
-    std::lock_guard lock(mutex_);
-    wake_ = nullptr;
 }
 
 }  // namespace tarvok::gui

@@ -20,13 +20,13 @@ void run_program(std::span<const char* const> args, const std::function<void()>&
     connect_error_output();
     const std::string start = start_folder(args);
     const auto outcome = run_shell(
-        window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image, const WakeWindow& wake) {
+        window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image, std::shared_ptr<Wake> wake) {
             glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
             apply_theme(ImGui::GetStyle());
             if (prepare) prepare();
-            return std::unique_ptr<WindowContent>(
-                std::make_unique<ScanApp>(start, pick_folder_native, &glyphs, &treemap_image,
-                                          system_storage(), native_desktop_commands(), wake));
+            return std::unique_ptr<WindowContent>(std::make_unique<ScanApp>(
+                start, pick_folder_native, &glyphs, &treemap_image, system_storage(),
+                std::move(wake), native_desktop_commands()));
         });
     if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
     std::fflush(stderr);

@@ -53,21 +53,19 @@ void panel_line(float y) {
 }  // namespace
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
-                 PanelImage* treemap_image, Storage storage, DesktopCommands desktop,
-                 WakeWindow wake)
-    : pick_folder_(std::move(pick_folder)),
+                 PanelImage* treemap_image, Storage storage, std::shared_ptr<Wake> wake,
+                 DesktopCommands desktop)
+    : result_cache(wake),
+      wake_(wake),
+      pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
-      storage_(std::move(storage)),
+      storage_(std::move(storage), wake),
       desktop_(std::move(desktop)),
-      desktop_outcomes_(std::make_shared<DesktopOutcomes>(std::move(wake))),
-      shown_(glyphs) {
+      desktop_outcomes_(std::make_shared<DesktopOutcomes>(wake)),
+      shown_(glyphs, wake),
+      progress_watch_(wake) {
     path_input = folder_.fill(std::move(start_folder));
-}
-
-// A reply still due may outlive the window it would wake.
-ScanApp::~ScanApp() {
-    desktop_outcomes_->forget_wake();
 }
 
 void ScanApp::dropped(std::vector<std::string> paths) {
@@ -88,7 +86,7 @@ void ScanApp::note_line(std::string_view name_or_path) {
 void ScanApp::forget_stale_drawings() {
     if (glyphs_ == nullptr || glyphs_->rebuild_count() == atlas_generation_) return;
     atlas_generation_ = glyphs_->rebuild_count();
-    result_cache = ResultCache{};
+    result_cache = ResultCache{wake_};
 }
 
 bool ScanApp::is_idle() const {
@@ -140,20 +138,32 @@ void ScanApp::draw_central(FrameRequests& requests) {
     vertical_space(8.0f);
     std::lock_guard lock(shared_state->mutex);
     ScanState& state = shared_state->state;
+    if (!std::holds_alternative<Scanning>(state)) progress_watch_.stop();
     if (std::holds_alternative<Idle>(state)) {
         draw_ready_screen();
     } else if (auto* scanning = std::get_if<Scanning>(&state)) {
-        std::string path = current_path_text(*scanning->progress);
-        changing_ = true;
-        note(path);
-        last_progress_.emplace(scanning->progress->files_scanned.load(), std::move(path));
-        draw_scanning_screen(last_progress_->first, last_progress_->second);
+        draw_progress(*scanning);
     } else if (auto* failed = std::get_if<Failed>(&state)) {
         note_line(failed->message);
         draw_failure_screen(failed->message, requests.reset_requested, focus_);
     } else {
         draw_finished(std::get<Finished>(state), requests);
     }
+}
+
+// The frames follow the scan while its count or path moves. A frame that finds both where the
+// frame before left them asks for no more: the watch rings once they move again.
+void ScanApp::draw_progress(const Scanning& scanning) {
+    ProgressLook look = look_at(*scanning.progress);
+    const bool moved = !last_progress_ || look != last_progress_->look;
+    if (moved) {
+        std::string text = current_path_text(look.current_path);
+        last_progress_ = ShownProgress{look, std::move(text)};
+    }
+    note(last_progress_->path_text);
+    const bool watched = progress_watch_.shown(scanning.progress, std::move(look));
+    changing_ = moved || !watched;
+    draw_scanning_screen(last_progress_->look.files_scanned, last_progress_->path_text);
 }
 
 void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
@@ -165,9 +175,10 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
             note_line(finished.root.path_text());
             requests.result_root = ResultRoot{finished.root, finished.root_survey};
         }
-        if (last_progress_) draw_scanning_screen(last_progress_->first, last_progress_->second);
+        if (last_progress_) {
+            draw_scanning_screen(last_progress_->look.files_scanned, last_progress_->path_text);
+        }
         ImGui::Dummy({0.0f, 0.0f});  // the panel may not end on the space left above
-        changing_ = true;
         return;
     }
     const std::string location_text = location_text_of(*navigation_stack);
@@ -197,7 +208,9 @@ void ScanApp::draw_finished(const Finished& finished, FrameRequests& requests) {
                          selected_index, requests.navigation, result_cache, focus_, treemap_image_);
     }
     ImGui::EndChild();
-    changing_ = changing_ || result_cache.treemap.unfinished();
+    // Painting takes frames; a layout beside them rings the wake once it is done.
+    const TreemapScene& treemap = result_cache.treemap;
+    changing_ = changing_ || (treemap.unfinished() && (treemap.laid_out() || !wake_));
 }
 
 // A frame drawn while storage was waited for took no input: its requests are not applied, and
@@ -218,7 +231,8 @@ void ScanApp::apply(FrameRequests& requests) {
     } else {
         io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
     }
-    changing_ = changing_ || storage_.waiting() || shown_.arriving();
+    // What the other threads bring rings the wake; without one, only frames can find it.
+    if (!wake_) changing_ = changing_ || storage_.waiting() || shown_.arriving();
 }
 
 void ScanApp::apply_requests(FrameRequests& requests) {
@@ -267,7 +281,9 @@ void ScanApp::navigate(FrameRequests& requests) {
     if (auto arrived = shown_.arrival()) enter(std::move(*arrived));
 }
 
+// Shown from the next frame on.
 void ScanApp::enter(FileNode directory) {
+    changing_ = true;
     if (navigation_stack) {
         navigation_stack->push_back(std::move(directory));
     } else {
@@ -284,7 +300,9 @@ void ScanApp::go_up() {
     ++navigation_counts_.left;
 }
 
+// What the answer brings is shown from the next frame on.
 void ScanApp::take_answer(StorageWait::Answer answer) {
+    changing_ = true;
     if (auto* checked = std::get_if<StorageWait::PathChecked>(&answer)) {
         if (checked->exists) {
             start_scan(checked->path);
@@ -356,7 +374,7 @@ void ScanApp::start_scan(const std::string& path) {
         previous = std::exchange(shared_state->state, Scanning{progress, finished_flag});
     }
     if (start_scan_worker({path, progress, finished_flag, shared_state,
-                           RootSurveyor{shown_.advances(), shown_.pool()}})) {
+                           RootSurveyor{shown_.advances(), shown_.pool()}, wake_})) {
         // Without a worker nothing would ever leave Scanning; say why instead.
         std::lock_guard lock(shared_state->mutex);
         shared_state->state = Failed{std::string(SCAN_NOT_STARTED)};
@@ -378,7 +396,7 @@ void ScanApp::reset() {
     drop_apart(std::make_tuple(std::move(previous), std::exchange(navigation_stack, std::nullopt),
                                std::move(arriving)));
     last_progress_.reset();
-    result_cache = ResultCache{};
+    result_cache = ResultCache{wake_};
     selected_index = 0;
 }
 

@@ -11,12 +11,14 @@
 #include "app/desktop_outcomes.hpp"
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
+#include "app/progress_watch.hpp"
 #include "app/scan_state.hpp"
 #include "app/shown_directory.hpp"
 #include "app/storage_wait.hpp"
 #include "platform/desktop.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/wake.hpp"
 #include "shell/window_content.hpp"
 #include "survey/directory_survey.hpp"
 #include "text/glyph_atlas.hpp"
@@ -34,10 +36,11 @@ namespace tarvok::gui {
 // window can add the characters the atlas lacks; the treemap is kept in `treemap_image` when
 // given and available, else drawn anew every frame. The start check and the export are made on
 // `storage`, off the frame's thread (storage_wait.hpp): while one waits, the frames show what
-// they showed and take no input, and the window can be closed. The selected entry is opened
-// and shown in the file manager through `desktop`, whose failures come back on other threads
-// and are told in the message window; `wake` makes the window draw for one that comes while it
-// waits for input.
+// they showed and take no input, and the window can be closed. The work done off the frame's
+// thread (the scan, a check or export, a layout, a survey) rings `wake` when it has something
+// new to show; given none, the application asks for frames for as long as it waits for that.
+// The selected entry is opened and shown in the file manager through `desktop`, whose failures
+// come back on other threads, ring `wake` and are told in the message window.
 //
 // Each frame, in this order: the layout, which only reads the state and notes requests; then
 // apply(), the one place that changes the state. A directory is entered (a double click, Enter,
@@ -48,11 +51,8 @@ public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr,
-                     Storage storage = system_storage(),
-                     DesktopCommands desktop = native_desktop_commands(), WakeWindow wake = {});
-    ~ScanApp() override;
-    ScanApp(const ScanApp&) = delete;
-    ScanApp& operator=(const ScanApp&) = delete;
+                     Storage storage = system_storage(), std::shared_ptr<Wake> wake = nullptr,
+                     DesktopCommands desktop = native_desktop_commands());
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
@@ -61,9 +61,10 @@ public:
     // field as Browse does, unless a scan runs; it never starts one.
     void dropped(std::vector<std::string> paths) override;
 
-    // While a scan runs its count and path move; a treemap is laid out and painted over
-    // several frames; a call on storage or a large directory is waited for. Nothing else on
-    // screen changes without input.
+    // While a scan's count or path moves, a treemap is painted over several frames, or the
+    // state changed after the layout (an answer taken, a directory entered). With no wake, also
+    // while the scan runs at all, a treemap is laid out beside the frames, or a call on storage
+    // or a large directory's survey is waited for. Nothing else on screen changes without input.
     [[nodiscard]] bool changing() const override { return changing_; }
     [[nodiscard]] ImU32 background() const override;
 
@@ -84,6 +85,8 @@ public:
     [[nodiscard]] bool waiting_on_storage() const { return storage_.waiting(); }
     // How often the one way into a directory and the one way out have been taken.
     [[nodiscard]] const NavigationCounts& navigation_counts() const { return navigation_counts_; }
+    // What rings the wake while a scan's progress stands still.
+    [[nodiscard]] const ProgressWatch& progress_watch() const { return progress_watch_; }
 
 private:
     // The root of a result on its first frame, to be shown as the first directory.
@@ -107,6 +110,7 @@ private:
     // A name or path, as drawn on one line.
     void note_line(std::string_view name_or_path);
     void draw_central(FrameRequests& requests);
+    void draw_progress(const Scanning& scanning);
     void draw_finished(const Finished& finished, FrameRequests& requests);
     void apply(FrameRequests& requests);
     void apply_requests(FrameRequests& requests);
@@ -121,6 +125,7 @@ private:
     void start_scan(const std::string& path);
     void reset();
 
+    std::shared_ptr<Wake> wake_;
     FolderPicker pick_folder_;
     FolderPath folder_;
     GlyphAtlas* glyphs_;
@@ -137,8 +142,13 @@ private:
     bool message_open_ = false;           // in the last frame
     std::uint64_t atlas_generation_ = 0;  // the atlas build the result cache was made with
     bool changing_ = false;               // of the last frame
+    ProgressWatch progress_watch_;
     // What the scanning screen last showed, shown on until a result can be.
-    std::optional<std::pair<std::uint64_t, std::string>> last_progress_;
+    struct ShownProgress {
+        ProgressLook look;
+        std::string path_text;
+    };
+    std::optional<ShownProgress> last_progress_;
 };
 
 }  // namespace tarvok::gui

@@ -48,6 +48,7 @@ void run_scan_job(ScanJob job) {
         std::lock_guard lock(job.shared_state->mutex);
         replaced = std::exchange(job.shared_state->state, std::move(next));
     }
+    if (job.wake) job.wake->ring();
     // `replaced` (the window's Scanning value) is released here, outside the lock.
 }
 

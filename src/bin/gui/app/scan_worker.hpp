@@ -9,6 +9,7 @@
 
 #include "app/scan_state.hpp"
 #include "scan/folder_scan.hpp"
+#include "shell/wake.hpp"
 #include "survey/directory_survey.hpp"
 #include "system/executor.hpp"
 #include "text/glyph_advances.hpp"
@@ -28,14 +29,15 @@ struct RootSurveyor {
     std::shared_ptr<PartsPool> pool;
 };
 
-// Everything one scan's worker owns: the folder, its handles on the shared records, and what to
-// survey the result's root with.
+// Everything one scan's worker owns: the folder, its handles on the shared records, what to
+// survey the result's root with, and the window's wake, rung once the outcome is stored.
 struct ScanJob {
     std::string root_path;
     std::shared_ptr<ScanProgress> progress;
     std::shared_ptr<std::atomic<bool>> finished_flag;
     std::shared_ptr<SharedScanState> shared_state;
     std::optional<RootSurveyor> surveyor = std::nullopt;
+    std::shared_ptr<Wake> wake = nullptr;
     // Made with the job, while there is memory to make it.
     std::string out_of_memory = std::string(SCAN_OUT_OF_MEMORY);
 };
@@ -46,9 +48,9 @@ Finished finished_scan(FileNode root, std::vector<SkippedEntry> skipped_entries,
                        const std::optional<RootSurveyor>& surveyor);
 
 // The worker's whole body: scans, raises the finished flag, surveys a large root, then stores
-// the outcome in the shared state, replacing whatever is there. Running out of memory anywhere
-// on the way ends in Failed with SCAN_OUT_OF_MEMORY, what the scan built freed by then; no
-// exception leaves it.
+// the outcome in the shared state, replacing whatever is there, and rings the wake. Running out of
+// memory anywhere on the way ends in Failed with SCAN_OUT_OF_MEMORY, what the scan built freed by
+// then; no exception leaves it.
 void run_scan_job(ScanJob job);
 
 // Runs the job on a new detached thread. Returns the system's description when no thread could

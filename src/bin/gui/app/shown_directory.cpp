@@ -6,8 +6,10 @@
 
 namespace tarvok::gui {
 
-ShownDirectory::ShownDirectory(GlyphAtlas* glyphs)
-    : glyphs_(glyphs), pool_(std::make_shared<PartsPool>(SURVEY_PARTS_MOST)), surveys_(pool_) {}
+ShownDirectory::ShownDirectory(GlyphAtlas* glyphs, std::shared_ptr<Wake> wake)
+    : glyphs_(glyphs),
+      pool_(std::make_shared<PartsPool>(SURVEY_PARTS_MOST)),
+      surveys_(pool_, wake ? std::function<void()>([wake] { wake->ring(); }) : nullptr) {}
 
 // A new generation whenever the widths measured with the font may have changed.
 void ShownDirectory::begin_frame() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/wake.hpp"
 #include "survey/directory_survey.hpp"
 #include "survey/survey_worker.hpp"
 #include "system/executor.hpp"
@@ -37,8 +38,9 @@ namespace tarvok::gui {
 // advances() is the font for work beside the frames (the survey thread, a scan's worker).
 class ShownDirectory {
 public:
-    // Characters of surveyed names are noted in `glyphs` when given.
-    explicit ShownDirectory(GlyphAtlas* glyphs);
+    // Characters of surveyed names are noted in `glyphs` when given; `wake`, when given, is
+    // rung as each survey made beside the frames is done.
+    explicit ShownDirectory(GlyphAtlas* glyphs, std::shared_ptr<Wake> wake = nullptr);
 
     void begin_frame();
 

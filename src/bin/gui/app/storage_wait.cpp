@@ -22,9 +22,11 @@ template <class Call>
 void StorageWait::start(Call call) {
     auto slot = std::make_shared<Slot>();
     slot_ = slot;
-    run_apart([slot = std::move(slot), call = std::move(call)]() mutable {
+    run_apart([slot = std::move(slot), call = std::move(call), wake = wake_]() mutable {
         slot->answer = call();
         slot->done.store(true, std::memory_order_release);
+        slot.reset();
+        if (wake) wake->ring();
     });
 }
 

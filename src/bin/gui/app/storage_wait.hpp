@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "export/csv_export.hpp"
+#include "shell/wake.hpp"
 #include "tree/file_node.hpp"
 
 namespace tarvok::gui {
@@ -34,8 +35,9 @@ Storage system_storage();
 // - The frame's thread starts a call after the layout (check_path, export_tree). It runs on a
 //   thread of its own (executor.hpp: where none can start, at once on the frame's thread), which
 //   owns the call's arguments and shares only the answer's slot with this object.
-// - The call's thread writes the answer once and lets go of the slot. A call never throws:
-//   an export that runs out of memory answers with a failure that says so.
+// - The call's thread writes the answer once, lets go of the slot and rings the wake, when
+//   given, so that the window need not draw while it waits. A call never throws: an export
+//   that runs out of memory answers with a failure that says so.
 // - The frame's thread asks for the answer after each later layout (answer()): none while the
 //   call is out; once it is in, it is handed over once, and the next call may start.
 // - Destroyed while a call is out, the object abandons it: the call's thread runs on with what
@@ -51,7 +53,8 @@ public:
     };
     using Answer = std::variant<PathChecked, Exported>;
 
-    explicit StorageWait(Storage storage) : storage_(std::move(storage)) {}
+    explicit StorageWait(Storage storage, std::shared_ptr<Wake> wake = nullptr)
+        : storage_(std::move(storage)), wake_(std::move(wake)) {}
 
     void check_path(std::string path);
     void export_tree(FileNode root, std::string path_input);
@@ -71,6 +74,7 @@ private:
     void start(Call call);
 
     Storage storage_;
+    std::shared_ptr<Wake> wake_;
     std::shared_ptr<Slot> slot_;  // of the call out; null when none is
 };
 

@@ -7,10 +7,11 @@ namespace tarvok::gui {
 
 // What one drawn frame tells about the frames after it.
 struct FrameReport {
-    // Input or a window event (move, resize, expose, focus) arrived since the frame before.
+    // Input or a window event (move, resize, expose, focus) arrived since the frame before, or
+    // work off the window's thread rang its wake.
     bool event = false;
-    // Something on screen changes without input: a scan's progress, a picture still being
-    // painted, characters the font atlas has yet to get.
+    // Something on screen changes without input: a scan's progress that moved, a picture still
+    // being painted, characters the font atlas has yet to get.
     bool changing = false;
     // A key or button is held: the toolkit repeats keys and follows drags by its clock.
     bool input_held = false;
@@ -37,7 +38,8 @@ struct FrameWait {
 // changes by itself, and after every event until the toolkit has settled, that is until a few
 // frames have passed and the last one drew exactly what the one before it drew (a window
 // appearing is measured on one frame, shown on the next and sized on a third). Then it waits
-// for input, or for the toolkit's next timed change.
+// for input (or a ring of the window's wake, shell/wake.hpp), or for the toolkit's next timed
+// change.
 class FramePacer {
 public:
     // Frames always drawn after an event, a changing frame or held input.

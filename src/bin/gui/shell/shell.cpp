@@ -169,6 +169,7 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
     const GlWindow gl = open_window(options);
     if (gl.window == nullptr) return glfw_error("could not open a window with OpenGL");
     shell->window_ = gl.window;
+    shell->wake_ = std::make_shared<WindowWake>([] { glfwPostEmptyEvent(); });
     shell->minimum_points_ = {static_cast<float>(options.min_width),
                               static_cast<float>(options.min_height)};
     shell->keep_minimum_size(display_scale(gl.window).window_units_per_point);
@@ -190,7 +191,8 @@ Expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& op
 
 // Torn down in reverse order; a failed open() leaves the later parts unmade.
 Shell::~Shell() {
-    treemap_image_.reset();  // needs the context
+    if (wake_) wake_->close();  // threads that ring later find no window
+    treemap_image_.reset();     // needs the context
     if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
     if (glfw_backend_) ImGui_ImplGlfw_Shutdown();
     if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
@@ -270,19 +272,13 @@ void Shell::watch_events() {
     });
 }
 
-// An empty event ends the wait for input; the count tells the wait that it is one to draw for.
-WakeWindow Shell::waker() {
-    return [input = &input_] {
-        ++input->events;
-        glfwPostEmptyEvent();
-    };
-}
-
 void Shell::frame(WindowContent& content) {
     glfwPollEvents();
     if (!input_.dropped.empty()) content.dropped(std::exchange(input_.dropped, {}));
     frame_started_ = glfwGetTime();
-    const bool event = input_.events != events_drawn_;
+    // What work elsewhere brought counts as an event: the frames after it settle as after input.
+    const bool woken = wake_->frame_begins();
+    const bool event = input_.events != events_drawn_ || woken;
     events_drawn_ = input_.events;
     // A move to a monitor of another scale arrives as an event: the first frame after it lays
     // out for the new scale, with text rasterised anew at it.
@@ -316,8 +312,9 @@ void Shell::frame(WindowContent& content) {
                   cursor_blink_due()});
 }
 
-// A wait ends at an event that counts, at its time, or at `until`. The system may wake the loop
-// for messages of its own (wine does, every 0.4 s, under a resting pointer): those draw nothing.
+// A wait ends at an event that counts, at its time, at a ring of the wake, or at `until`. The
+// system may wake the loop for messages of its own (wine does, every 0.4 s, under a resting
+// pointer): those draw nothing.
 void Shell::wait_for_next_frame(Clock::time_point until) {
     const FrameWait wait = pacer_.next();
     const double now = glfwGetTime();
@@ -333,15 +330,17 @@ void Shell::wait_for_next_frame(Clock::time_point until) {
     const double due = std::min(
         wait.kind == FrameWait::Kind::Timeout ? now + wait.seconds : DBL_MAX, until_seconds);
     const std::uint64_t events = input_.events;
-    while (input_.events == events && !closing()) {
+    if (!wake_->fall_asleep()) return;
+    while (input_.events == events && wake_->asleep() && !closing()) {
         if (due == DBL_MAX) {
             glfwWaitEvents();
             continue;
         }
         const double left = due - glfwGetTime();
-        if (left <= 0.0) return;
+        if (left <= 0.0) break;
         glfwWaitEventsTimeout(left);
     }
+    wake_->wake_up();
 }
 
 void Shell::run(WindowContent& content, Clock::time_point until) {
@@ -366,7 +365,7 @@ Expected<std::monostate, ShellError> run_shell(const WindowOptions& options,
     if (!shell) return shell.error();
     Shell& window = *shell.value();
     std::unique_ptr<WindowContent> app =
-        create_app(window.glyphs(), window.treemap_image(), window.waker());
+        create_app(window.glyphs(), window.treemap_image(), window.wake());
     window.run(*app);
     app.reset();  // its drawings before the context they were made in
     return std::monostate{};

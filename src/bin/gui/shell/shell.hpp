@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "shell/frame_pacer.hpp"
 #include "shell/gl_panel_image.hpp"
 #include "shell/panel_image.hpp"
+#include "shell/wake.hpp"
 #include "shell/window_content.hpp"
 #include "text/glyph_atlas.hpp"
 
@@ -39,7 +39,8 @@ struct ShellError {
 
 // The main window with its ImGui context and OpenGL renderer, driven one frame at a time. It
 // draws only while something on it can change: while the content says it is changing, and after
-// each event until the toolkit has settled; otherwise it waits for input (FramePacer).
+// each event or ring of its wake until the toolkit has settled; otherwise it waits for input or
+// a ring (FramePacer, WindowWake).
 class Shell {
 public:
     using Clock = std::chrono::steady_clock;
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] GlyphAtlas& glyphs() { return *glyphs_; }
     // The picture the treemap keeps between frames.
     [[nodiscard]] GlPanelImage& treemap_image();
+    // For the content's work off the window's thread: a ring ends the window's wait.
+    [[nodiscard]] std::shared_ptr<Wake> wake() const { return wake_; }
 
     // One frame: input, the atlas refreshed when the application noted characters it lacks,
     // the content's update, the kept pictures, the window drawn and shown.
@@ -60,16 +63,13 @@ public:
 
     // Waits as long as nothing on screen can change: not at all while something does (beyond
     // one refresh of the display per frame), until the toolkit's next timed change, or until
-    // input arrives. Returns at `until` at the latest.
+    // input arrives or the wake rings. Returns at `until` at the latest.
     void wait_for_next_frame(Clock::time_point until = Clock::time_point::max());
 
     // Frames and waits by turns until the window is closed or `until` has come.
     void run(WindowContent& content, Clock::time_point until = Clock::time_point::max());
 
     [[nodiscard]] std::uint64_t frames_drawn() const { return frames_drawn_; }
-
-    // Wakes the window as an event would, from any thread, for as long as the shell lives.
-    [[nodiscard]] WakeWindow waker();
 
     // Moves the pointer to `point` (in points) over the window.
     void point_at(ImVec2 point);
@@ -87,11 +87,11 @@ private:
     std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
-    // Window events and input, counted as they arrive (and wakes from other threads, see
-    // waker()), the scale the pointer is converted to points at (as the last frame found it),
-    // and the paths of items dropped since the last frame.
+    std::shared_ptr<WindowWake> wake_;
+    // Window events and input, counted as they arrive, the scale the pointer is converted to
+    // points at (as the last frame found it), and the paths of items dropped since the last frame.
     struct Input {
-        std::atomic<std::uint64_t> events{0};
+        std::uint64_t events = 0;
         float window_units_per_point = 1.0f;
         std::vector<std::string> dropped;
     };
@@ -112,12 +112,11 @@ private:
 bool start_window_system();
 
 // Called once, with the ImGui context current and before the first frame; installs the theme and
-// returns the application, which notes the text it shows in the atlas and keeps its treemap in
-// the picture given. The window builds the atlas before the first frame.
-// `wake` makes the window draw a frame for work done on another thread; the application must
-// stop using it before it is destroyed.
+// returns the application, which notes the text it shows in the atlas, keeps its treemap in
+// the picture given and rings `wake` from its other threads. The window builds the atlas before
+// the first frame.
 using CreateApp = std::function<std::unique_ptr<WindowContent>(
-    GlyphAtlas& glyphs, PanelImage& treemap_image, const WakeWindow& wake)>;
+    GlyphAtlas& glyphs, PanelImage& treemap_image, std::shared_ptr<Wake> wake)>;
 
 // Opens the window (GLFW, OpenGL, ImGui) and calls the application's update once per frame
 // drawn, until the window is closed; frames are drawn only while something can change

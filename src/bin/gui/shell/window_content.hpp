@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,10 @@ public:
     // last frame; the next update() sees them.
     virtual void dropped(std::vector<std::string> paths) = 0;
 
-    // Whether what the last frame showed goes on changing without input, so that the window
-    // must keep drawing (a scan's progress, a picture painted over several frames).
+    // Whether the next frame shows something new without input, so that the window must keep
+    // drawing (a scan's count that moved, a picture painted over several frames). What comes
+    // from other threads (a layout done, a call on storage answered) does not count: they ring
+    // the Wake the window gave the content instead, and the window waits for that meanwhile.
     [[nodiscard]] virtual bool changing() const = 0;
 
     // The opaque colour the window is cleared to before the content is drawn over it, so that
@@ -29,9 +30,5 @@ public:
     // for every layer of pixels, and a full-window layer costs more than all the rest.
     [[nodiscard]] virtual ImU32 background() const = 0;
 };
-
-// Makes the window draw a frame soon, however long it has waited for input: for work that ends
-// apart from the window, on another thread. Callable from any thread while the window is open.
-using WakeWindow = std::function<void()>;
 
 }  // namespace tarvok::gui

@@ -39,6 +39,7 @@ void SurveyWorker::put(Request request, bool first) {
     }
     keep(request.children, std::make_shared<const DirectorySurvey>(
                                survey_directory(request.children, request.advances, *pool_)));
+    if (on_made_) on_made_();
 }
 
 std::shared_ptr<const DirectorySurvey> SurveyWorker::find(const ChildList& children,
@@ -86,6 +87,7 @@ void SurveyWorker::serve() {
         if (!surveyed) {
             keep(request->children, std::make_shared<const DirectorySurvey>(survey_beside_frames(
                                         request->children, request->advances, *pool_)));
+            if (on_made_) on_made_();
         }
         // The request, and with it perhaps the last hold on its list, goes here, off the lock.
     }

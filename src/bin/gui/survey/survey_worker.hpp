@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,8 @@ namespace tarvok::gui {
 //   It lets go of each request's list once done with it, so a list the window dropped in the
 //   meantime is freed there, not on the frame's thread. The destructor stops it, after the
 //   survey under way.
+// - After each survey made, the survey thread calls `made`, when given: the window waits for
+//   that rather than drawing while a directory waits for its survey.
 // - The frame's thread reads finished surveys with find(): shared, never changed once made. A
 //   survey is kept until clear() or until its list is freed; clear() also drops the requests not
 //   taken yet, their lists freed on a thread of their own.
@@ -33,7 +36,8 @@ namespace tarvok::gui {
 class SurveyWorker {
 public:
     // Surveys split their passes over `pool`'s threads.
-    explicit SurveyWorker(std::shared_ptr<PartsPool> pool) : pool_(std::move(pool)) {}
+    explicit SurveyWorker(std::shared_ptr<PartsPool> pool, std::function<void()> made = nullptr)
+        : pool_(std::move(pool)), on_made_(std::move(made)) {}
     ~SurveyWorker();
     SurveyWorker(const SurveyWorker&) = delete;
     SurveyWorker& operator=(const SurveyWorker&) = delete;
@@ -72,6 +76,7 @@ private:
     std::unordered_map<const void*, Made> made_;  // by the list's identity
     bool stopping_ = false;
     std::shared_ptr<PartsPool> pool_;
+    std::function<void()> on_made_;
     std::optional<std::thread> thread_;
 };
 

@@ -17,11 +17,14 @@ bool LayoutJob::start(const ChildList& children, const ImRect& area, ImVec2 scal
     if (running()) return false;
     auto shared = std::make_shared<Shared>();
     // The copy shares the list's storage: the thread reads the very children shown.
-    run_apart([shared, list = children, area, scale] {
+    run_apart([shared, list = children, area, scale, wake = wake_] {
         TreemapGeometry geometry = lay_out_treemap(as_span(list), area, scale);
-        std::lock_guard lock(shared->mutex);
-        shared->geometry = std::move(geometry);
-        shared->done = true;
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->geometry = std::move(geometry);
+            shared->done = true;
+        }
+        if (wake) wake->ring();
     });
     shared_ = std::move(shared);
     list_ = children.watch();

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "shell/panel_image.hpp"
+#include "shell/wake.hpp"
 #include "tree/file_node.hpp"
 #include "treemap/layout_job.hpp"
 #include "treemap/tile_brush.hpp"
@@ -36,9 +38,12 @@ struct AreaClick {
 // picture, drawn tile by tile every frame. Either way the crowd of tiny tiles is painted on the
 // CPU, when the PanelImage can show its pixels. Large directories are laid out on a thread of
 // their own and their picture is painted over several frames; until every tile is ready none is
-// shown, but the tiles can be pointed at and clicked as soon as they are laid out.
+// shown, but the tiles can be pointed at and clicked as soon as they are laid out. A layout
+// beside the frames rings `wake`, when given, once it is done.
 class TreemapScene {
 public:
+    explicit TreemapScene(std::shared_ptr<Wake> wake = nullptr) : job_(std::move(wake)) {}
+
     // One frame: brings the treemap of `children` in `area` as far as the budget allows and, once
     // it is complete, draws it into `dl` (whose clip rectangle must be the area's) with tile
     // `selected_child` selected. Uses `image` when given, for the picture when it is available
@@ -52,7 +57,8 @@ public:
     // Whether the last frame drew the tiles of what it was asked to (also when there are none).
     [[nodiscard]] bool shown() const { return shown_; }
     // Whether this frame drew the treemap before it was whole: a layout or a painting is under
-    // way, and later frames bring it further without input.
+    // way, and later frames bring it further without input. Laid out, the rest is painting,
+    // which takes frames; before, the layout beside the frames is waited for.
     [[nodiscard]] bool unfinished() const;
     // The share of the tiles that is ready, from 0 to 1.
     [[nodiscard]] float progress() const;

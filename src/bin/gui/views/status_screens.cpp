@@ -2,8 +2,6 @@
 
 #include <imgui.h>
 
-#include <mutex>
-
 #include "base/utf8.hpp"
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
@@ -35,9 +33,8 @@ void centred_text(const char* text) {
 
 }  // namespace
 
-std::string current_path_text(ScanProgress& progress) {
-    std::lock_guard lock(progress.current_path_mutex);
-    return progress.current_path ? one_line(to_utf8_lossy(*progress.current_path)) : "Starting...";
+std::string current_path_text(const std::optional<std::string>& current_path) {
+    return current_path ? one_line(to_utf8_lossy(*current_path)) : "Starting...";
 }
 
 void draw_ready_screen() {

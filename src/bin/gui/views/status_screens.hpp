@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "walk/scan.hpp"
 #include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
@@ -11,14 +11,12 @@ namespace tarvok::gui {
 // Shown while idle: what to do next, centred.
 void draw_ready_screen();
 
-// The entry a scan is reading as display text, or "Starting..." before the first. Takes the
-// progress's path lock, so the caller may hold the shared-state lock but nothing that the worker
-// holds while publishing.
-std::string current_path_text(ScanProgress& progress);
+// The entry a scan is reading (its progress's current path) as display text, or "Starting..."
+// before the first.
+std::string current_path_text(const std::optional<std::string>& current_path);
 
 // Live file count and the entry being read, on one line: a path wider than the window is
-// shortened in the middle. No extra frame is requested when the scan ends: the window redraws
-// continuously.
+// shortened in the middle.
 void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path);
 
 // The scan's error in red and Try Again.
