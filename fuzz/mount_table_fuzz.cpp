@@ -2,10 +2,12 @@
 // and, after its first NUL, a folder; from the folder a canonical path is made (as the scan's
 // resolved start folder is), and from the table's bytes a mount point, written into a line the
 // way the kernel escapes it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.hpp"
 #include "system/mount_table_linux.hpp"
@@ -65,22 +67,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view table = input.substr(0, split);
     const std::string folder = canonical(input.substr(std::min(split + 1, input.size())));
 
-    // Lines are read one by one: the table answers as any of its lines would.
-    const bool below = tarvok::has_mount_below(table, folder);
-    bool any_line = false;
-    for (std::size_t start = 0; start <= table.size() && !any_line;) {
-        const std::size_t end = std::min(table.find('\n', start), table.size());
-        any_line = tarvok::has_mount_below(table.substr(start, end - start), folder);
-        start = end + 1;
+    // Lines are read one by one: a kernel's interface below comes from one of its lines, and
+    // whatever is below a folder is below its parent too, one name further down.
+    const tarvok::MountsBelow below = tarvok::mounts_below(table, folder);
+    if (folder != "/") {
+        const std::string parent = parent_of(folder);
+        const std::string name = folder.substr(parent.size() == 1 ? 1 : parent.size() + 1);
+        const tarvok::MountsBelow above = tarvok::mounts_below(table, parent);
+        check(!above.all_local || below.all_local, "what is local below a parent is below it",
+              input);
+        for (const std::string& path : below.kernel_interfaces) {
+            const bool found =
+                std::find(above.kernel_interfaces.begin(), above.kernel_interfaces.end(),
+                          name + "/" + path) != above.kernel_interfaces.end();
+            check(found, "a kernel's interface below a folder is below its parent", input);
+        }
     }
-    check(below == any_line, "the table answers as one of its lines", input);
-    check(!below || folder == "/" || tarvok::has_mount_below(table, parent_of(folder)),
-          "a mount below a folder is below its parent too", input);
 
     const std::string mount_point = canonical(table);
-    const std::string line =
-        "36 35 98:0 / " + escaped(mount_point) + " rw,relatime shared:1 - ext4 /dev/sda1 rw";
-    check(tarvok::has_mount_below(line, folder) == strictly_below(mount_point, folder),
-          "an escaped mount point is read back", line + " for " + folder);
+    for (const std::string_view type : {"ext4", "proc", "nfs"}) {
+        const std::string line = "36 35 98:0 / " + escaped(mount_point) +
+                                 " rw,relatime shared:1 - " + std::string(type) + " /dev/x rw";
+        const tarvok::MountsBelow one = tarvok::mounts_below(line, folder);
+        const bool is_below = strictly_below(mount_point, folder);
+        const std::string relative =
+            is_below ? mount_point.substr(folder == "/" ? 1 : folder.size() + 1) : "";
+        check(one.kernel_interfaces == (is_below && type == "proc"
+                                            ? std::vector<std::string>{relative}
+                                            : std::vector<std::string>{}),
+              "an escaped kernel interface is read back", line + " for " + folder);
+        check(one.all_local == (!is_below || type != "nfs"), "a type is read back",
+              line + " for " + folder);
+    }
     return 0;
 }

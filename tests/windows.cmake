@@ -11,7 +11,7 @@ add_subdirectory(${TARVOK_GOOGLETEST_SOURCES} googletest EXCLUDE_FROM_ALL SYSTEM
 # The engine tests that hold POSIX paths or make their fixtures with POSIX calls stay with the
 # Linux build; the rules of both systems are checked in os_rules_test on each.
 set(PORTABLE_TESTS size_text_test treemap_layout_test os_rules_test utf8_test wtf8_test
-    raw_name_test recycling_pool_test reader_quota_test call_watch_test ntfs_record_test
+    raw_name_test recycling_pool_test reader_count_test ntfs_record_test
     executor_test)
 set(tests "")
 foreach(src ${CORE_TESTS})

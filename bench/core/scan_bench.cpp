@@ -1,9 +1,11 @@
 // scan_bench [--file-table | --walk] [--export DIR] FOLDER [THREADS]: one full scan (walk or
 // file table, tree, sizes, order) as the program runs it, then
-//   files=N bytes=M seconds=S
+//   files=N bytes=M seconds=S skipped=K
 //   nodes=K peak_rss_mib=R bytes_per_node=B
 //   method=walk | method=file-table
-// where bytes_per_node is the process's peak resident memory over the nodes of the tree.
+// where skipped counts the entries the scan left unmeasured (denied, or given up for storage
+// that did not answer), and bytes_per_node is the process's peak resident memory over the
+// nodes of the tree.
 // --file-table reads the volume's file table or fails saying why (Windows, as an administrator);
 // --walk walks even where the table would be read. --export writes the program's CSV export of
 // the tree into DIR, as tarvok-scan-export.csv.
@@ -75,9 +77,10 @@ int main(int argc, char** argv) {
     const tarvok::FileNode& root = scan.result.value().root;
     const std::size_t nodes = count_nodes(root);
     const double peak_bytes = peak_memory_mib() * 1024.0 * 1024.0;
-    std::printf("files=%llu bytes=%llu seconds=%.3f\n",
+    std::printf("files=%llu bytes=%llu seconds=%.3f skipped=%zu\n",
                 static_cast<unsigned long long>(progress.files_scanned.load()),
-                static_cast<unsigned long long>(root.size), took.count());
+                static_cast<unsigned long long>(root.size), took.count(),
+                scan.result.value().skipped_entries.size());
     std::printf("nodes=%zu peak_rss_mib=%.1f bytes_per_node=%.1f\n", nodes,
                 peak_bytes / (1024.0 * 1024.0), peak_bytes / static_cast<double>(nodes));
     std::printf("method=%s\n",

@@ -1,9 +1,11 @@
-// slow_fs SOURCE MOUNTPOINT DELAY_MICROSECONDS [-f]: mounts the folder SOURCE read-only at
-// MOUNTPOINT through FUSE, adding DELAY_MICROSECONDS to every lookup, attribute read and
-// directory read, as a file server's round trip would, with the kernel's caching of names and
-// attributes off so that every metadata call of a walk pays it. Returns once the mount is in
-// place (unless -f keeps it in the foreground); unmount with `umount MOUNTPOINT` (root) or
-// `fusermount3 -u MOUNTPOINT`, which ends it.
+// slow_fs SOURCE MOUNTPOINT DELAY_MICROSECONDS [HANG_MILLISECONDS] [-f]: mounts the folder
+// SOURCE read-only at MOUNTPOINT through FUSE, adding DELAY_MICROSECONDS to every lookup,
+// attribute read and directory read, as a file server's round trip would, with the kernel's
+// caching of names and attributes off so that every metadata call of a walk pays it. Those
+// calls on a path through a name "hang" take HANG_MILLISECONDS (default 0) more, as a server
+// that stopped answering would, for the tests of a walk that must not wait on it for ever.
+// Returns once the mount is in place (unless -f keeps it in the foreground); unmount with
+// `umount MOUNTPOINT` (root) or `fusermount3 -u MOUNTPOINT`, which ends it.
 //
 // What a walk asks of it, and nothing more: attributes, links, listings and the file system's
 // figures. Requests are served by up to MAX_THREADS threads at once, as a server answers many
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,7 @@ constexpr const char* MAX_THREADS = "max_threads=256";
 struct Settings {
     std::string source;
     std::chrono::microseconds delay{0};
+    std::chrono::milliseconds hang{0};
 };
 
 Settings& settings() {
@@ -40,9 +44,12 @@ Settings& settings() {
 }
 
 // The round trip: every thread sleeps on its own, so calls in flight overlap.
-void wait_round_trip() {
+void wait_round_trip(const char* path) {
     const std::chrono::microseconds delay = settings().delay;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    const std::string_view on = path;
+    if (on.ends_with("/hang") || on.find("/hang/") != std::string_view::npos)
+        std::this_thread::sleep_for(settings().hang);
 }
 
 std::string source_path(const char* path) {
@@ -60,7 +67,7 @@ void* init(fuse_conn_info* /*connection*/, fuse_config* config) {
 
 // Called for lookups as well as for attribute reads.
 int get_attributes(const char* path, struct stat* attributes, fuse_file_info* /*file*/) {
-    wait_round_trip();
+    wait_round_trip(path);
     return ::lstat(source_path(path).c_str(), attributes) == 0 ? 0 : -errno;
 }
 
@@ -80,9 +87,9 @@ int open_dir(const char* path, fuse_file_info* file) {
 
 // One call per batch of entries the kernel asks for: each carries its position, so the next
 // batch is a call of its own and pays the delay again.
-int read_dir(const char* /*path*/, void* buffer, fuse_fill_dir_t fill, off_t offset,
+int read_dir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
              fuse_file_info* file, fuse_readdir_flags /*flags*/) {
-    wait_round_trip();
+    wait_round_trip(path);
     DIR* dir = reinterpret_cast<DIR*>(file->fh);
     ::seekdir(dir, offset);
     while (true) {
@@ -122,7 +129,9 @@ fuse_operations operations() {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: slow_fs SOURCE MOUNTPOINT DELAY_MICROSECONDS [-f]\n");
+        std::fprintf(stderr,
+                     "usage: slow_fs SOURCE MOUNTPOINT DELAY_MICROSECONDS [HANG_MILLISECONDS] "
+                     "[-f]\n");
         return 2;
     }
     char* source = ::realpath(argv[1], nullptr);
@@ -132,11 +141,14 @@ int main(int argc, char** argv) {
     }
     static Settings chosen{source, std::chrono::microseconds(std::strtoll(argv[3], nullptr, 10))};
     std::free(source);
+    int next = 4;
+    if (next < argc && argv[next][0] != '-')
+        chosen.hang = std::chrono::milliseconds(std::strtoll(argv[next++], nullptr, 10));
     if (chosen.source == "/") chosen.source.clear();  // paths asked for begin with "/"
     // Sleeps end on time, not up to 50 microseconds late: the threads serving requests inherit it.
     ::prctl(PR_SET_TIMERSLACK, 1UL);
     std::vector<char*> args{argv[0], argv[2]};
-    for (int i = 4; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = next; i < argc; ++i) args.push_back(argv[i]);
     std::string options = std::string("ro,fsname=slow_fs,subtype=slow_fs,") + MAX_THREADS;
     args.push_back(const_cast<char*>("-o"));
     args.push_back(options.data());

@@ -72,7 +72,7 @@ TEST(WindowsPaths, ADriveRelativeScanNamesEverythingOneWay) {
     const std::string drive = scanned.substr(0, 2);
 
     tarvok::ScanProgress progress;
-    auto result = tarvok::scan_directory(drive, progress, {.threads = 3});
+    auto result = tarvok::scan_directory(drive, progress, {.threads = 3, .waits = {}});
     SetCurrentDirectoryW(previous.c_str());
     ASSERT_TRUE(result);
     const tarvok::FileNode& root = result.value().root;

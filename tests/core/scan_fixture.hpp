@@ -37,7 +37,7 @@ inline void make_dir(const std::string& path) {
 
 inline tarvok::ScanResult scan(const std::string& root, tarvok::ScanProgress& progress,
                                unsigned threads = 0) {
-    auto result = tarvok::scan_directory(root, progress, tarvok::ScanOptions{threads});
+    auto result = tarvok::scan_directory(root, progress, tarvok::ScanOptions{threads, {}});
     return std::move(result).value();
 }
 

@@ -32,7 +32,10 @@ std::string scan_as_nobody(const std::string& root) {
     });
 }
 
-TEST(ScanPermissions, RecordsDeniedFilesAndDropsUnlistableDirectories) {
+// A directory that may not be listed, and one inside a directory that may not be entered, are
+// skipped entries with their paths, as are files whose metadata is denied: in the order the
+// walk meets them.
+TEST(ScanPermissions, RecordsDeniedFilesAndDirectories) {
     TempDir dir;
     make_dir(dir / "open");
     make_file(dir / "open/a.txt", 5);
@@ -46,16 +49,18 @@ TEST(ScanPermissions, RecordsDeniedFilesAndDropsUnlistableDirectories) {
     ASSERT_EQ(::chmod((dir / "noexec").c_str(), 0744), 0);
 
     const std::string& p = dir.str();
-    const std::string expected =
-        "D 5 [" + tarvok::root_name(p) + "] " + p + "\n" +  //
-        "  D 5 [open] " + p + "/open\n" +                   //
-        "    F 5 [a.txt] " + p + "/open/a.txt\n" +          //
-        "  D 0 [locked] " + p + "/locked\n" +               //
-        "  D 0 [noexec] " + p + "/noexec\n" +               //
-        "    D 0 [sub] " + p + "/noexec/sub\n" +            //
-        "files 1\n" +                                       //
-        p + "/noexec/f1: Permission denied (os error 13) | " + p + "/noexec/f1\n" + p +
-        "/noexec/f2: Permission denied (os error 13) | " + p + "/noexec/f2\n";
+    const std::string denied = ": Permission denied (os error 13) | ";
+    const std::string expected = "D 5 [" + tarvok::root_name(p) + "] " + p + "\n" +  //
+                                 "  D 5 [open] " + p + "/open\n" +                   //
+                                 "    F 5 [a.txt] " + p + "/open/a.txt\n" +          //
+                                 "  D 0 [locked] " + p + "/locked\n" +               //
+                                 "  D 0 [noexec] " + p + "/noexec\n" +               //
+                                 "    D 0 [sub] " + p + "/noexec/sub\n" +            //
+                                 "files 1\n" +                                       //
+                                 p + "/locked" + denied + p + "/locked\n" +          //
+                                 p + "/noexec/f1" + denied + p + "/noexec/f1\n" +    //
+                                 p + "/noexec/f2" + denied + p + "/noexec/f2\n" +    //
+                                 p + "/noexec/sub" + denied + p + "/noexec/sub\n";
     EXPECT_EQ(scan_as_nobody(p), expected);
 }
 

@@ -6,12 +6,11 @@
 #include <mutex>
 #include <string>
 
-#include "one_processor_linux.hpp"
 #include "scan_fixture.hpp"
 #include "slow_mount.hpp"
-#include "system/mount_table_linux.hpp"
-#include "walk/dir_reading.hpp"
+#include "system/storage_below.hpp"
 #include "walk/dir_walker.hpp"
+#include "walk/reader_count.hpp"
 #include "walk/tree_build.hpp"
 
 namespace {
@@ -105,11 +104,13 @@ TEST(ScanSlowStorage, GivesTheTreeOrderAndProgressOfTheDirectScan) {
         EXPECT_EQ(seen(fixture.mount_point, threads), expected) << threads << " threads";
 }
 
-// How many pool threads a walk of `root` started, from one, where the pool may grow.
+// How many pool threads a walk of `root` started, from one, where the pool may grow as a scan's.
 std::size_t threads_started(const std::string& root) {
     tarvok::ScanProgress progress;
     tarvok::ScanResult result{tarvok::make_root(root), {}};
-    tarvok::DirWalker walker(root, tarvok::PoolSize{1, true}, progress);
+    tarvok::WalkSettings settings = tarvok::walk_settings(root, {});
+    settings.first = 1;
+    tarvok::DirWalker walker(root, std::move(settings), progress);
     tarvok::TreeBuild(walker, progress, result, root).run();
     return walker.threads_started();
 }
@@ -134,14 +135,14 @@ TEST(ScanSlowStorage, ThePoolGrowsOnlyWhileCallsWait) {
 // keep many of its calls waiting.
 TEST(ScanSlowStorage, OnlyALocalDisksReadersAreBoundedByTheProcessors) {
     SlowFixture fixture;
-    if (!tarvok::is_local_tree(fixture.source)) GTEST_SKIP() << "no local disk under the test";
+    if (!tarvok::storage_below(fixture.source).local)
+        GTEST_SKIP() << "no local disk under the test";
     const SlowMount slow(fixture.source, fixture.mount_point, DELAY);
     if (!slow.mounted()) GTEST_SKIP() << slow.why_not();
 
-    tarvok::testing::OneProcessor processors;
-    ASSERT_TRUE(processors.confine());
-    const unsigned local = tarvok::DirReader(fixture.source).most_readers();
-    const unsigned served = tarvok::DirReader(fixture.mount_point).most_readers();
+    ASSERT_FALSE(tarvok::storage_below(fixture.mount_point).local);
+    const unsigned local = tarvok::most_readers(true, 1);
+    const unsigned served = tarvok::most_readers(false, 1);
 
     EXPECT_EQ(local, tarvok::LOCAL_READERS_PER_PROCESSOR);
     EXPECT_GT(served, 4 * tarvok::LOCAL_READERS_PER_PROCESSOR);

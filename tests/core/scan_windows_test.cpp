@@ -48,7 +48,7 @@ std::string read_all(const std::string& path) {
 
 tarvok::ScanResult scan(const std::string& path) {
     tarvok::ScanProgress progress;
-    auto result = tarvok::scan_directory(path, progress, {.threads = 3});
+    auto result = tarvok::scan_directory(path, progress, {.threads = 3, .waits = {}});
     EXPECT_TRUE(result);
     return std::move(result).value();
 }

@@ -22,16 +22,19 @@ extern char** environ;
 namespace scan_test {
 
 // Mounts `source` read-only at `mount_point`, an empty folder, adding `delay` to every lookup,
-// attribute read and directory read, and unmounts it when it goes. Where FUSE cannot be used
+// attribute read and directory read, and `hang` more to those on a path through a name
+// "hang", and unmounts it when it goes. Where FUSE cannot be used
 // (the program was not built, there is no /dev/fuse, or mounting is not allowed) nothing is
 // mounted and why_not() says why.
 class SlowMount {
 public:
-    SlowMount(const std::string& source, std::string mount_point, std::chrono::microseconds delay)
+    SlowMount(const std::string& source, std::string mount_point, std::chrono::microseconds delay,
+              std::chrono::milliseconds hang = {})
         : mount_point_(std::move(mount_point)) {
 #ifndef TARVOK_SLOW_FS
         static_cast<void>(source);
         static_cast<void>(delay);
+        static_cast<void>(hang);
         why_not_ = "the slow file system was not built (no libfuse3-dev)";
 #else
         if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -40,8 +43,9 @@ public:
         }
         // It returns once the mount is in place, and serves it from the background.
         const std::string micros = std::to_string(delay.count());
-        if (run({TARVOK_SLOW_FS, source.c_str(), mount_point_.c_str(), micros.c_str(), nullptr}) !=
-            0) {
+        const std::string millis = std::to_string(hang.count());
+        if (run({TARVOK_SLOW_FS, source.c_str(), mount_point_.c_str(), micros.c_str(),
+                 millis.c_str(), nullptr}) != 0) {
             why_not_ = "the slow file system could not be mounted";
             return;
         }

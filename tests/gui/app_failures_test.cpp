@@ -102,7 +102,9 @@ TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
         std::string out;
         scan(scanned.string());
         const std::string text = frame();
-        out += text.find("Skipped: 2 entries\n") != std::string::npos ? "skipped 2\n" : text;
+        // locked, which may not be listed; noexec/f1, noexec/f2 and noexec/sub, which may not
+        // be read for want of execute permission on noexec.
+        out += text.find("Skipped: 4 entries\n") != std::string::npos ? "skipped 4\n" : text;
         for (const FileNode& child : current_root().children) {
             out += child.name + " " + std::to_string(child.size) + " " +
                    std::to_string(child.children.size()) + "\n";
@@ -115,7 +117,7 @@ TEST_F(AppFailures, DeniedEntriesAndAnUnwritableTargetAsAnUnprivilegedUser) {
         return out;
     });
     EXPECT_EQ(report,
-              "skipped 2\n"
+              "skipped 4\n"
               "open 5 1\n"
               "locked 0 0\n"
               "noexec 0 1\n" +

@@ -31,6 +31,7 @@ inline constexpr std::uint64_t RECORDS_PER_WALKED_ENTRY = 8;
 
 struct FolderScanOptions {
     unsigned threads = 0;  // the walk's, as ScanOptions has them
+    WaitLimits waits;      // the walk's
     FileTableUse file_table = FileTableUse::WhenItPays;
 };
 

@@ -9,7 +9,7 @@ FolderScan scan_folder(std::string_view root_path, ScanProgress& progress,
     if (options.file_table == FileTableUse::Always) {
         return {ScanError{"A volume's file table is read on Windows only"}, ScanMethod::FileTable};
     }
-    return {scan_directory(root_path, progress, ScanOptions{options.threads}), ScanMethod::Walk};
+    return {scan_directory(root_path, progress, ScanOptions{options.threads, options.waits}), ScanMethod::Walk};
 }
 
 }  // namespace tarvok

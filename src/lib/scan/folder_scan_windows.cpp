@@ -44,7 +44,7 @@ FolderScan scan_folder(std::string_view root_path, ScanProgress& progress,
                     ScanMethod::FileTable};
         }
     }
-    return {scan_directory(root_path, progress, ScanOptions{options.threads}), ScanMethod::Walk};
+    return {scan_directory(root_path, progress, ScanOptions{options.threads, options.waits}), ScanMethod::Walk};
 }
 
 }  // namespace tarvok

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace tarvok {
 
@@ -21,6 +23,8 @@ public:
     }
     // Returns once the flag is raised.
     void wait();
+    // Returns once the flag is raised or about `timeout` has passed: whether it is raised.
+    bool wait_for(std::chrono::nanoseconds timeout);
     void raise();
 
 private:
@@ -42,13 +46,24 @@ private:
     std::atomic<std::uint32_t> state_{LOWERED};
     static_assert(sizeof(state_) == sizeof(std::uint32_t) && decltype(state_)::is_always_lock_free);
 
-    // Sleeps while the flag reads SLEEPER (the system may return early), and wakes all sleepers.
-    void sleep_while_marked();
+    // Sleeps while the flag reads SLEEPER, for at most `timeout` where given (the system may
+    // return early), and wakes all sleepers.
+    void sleep_while_marked(std::optional<std::chrono::nanoseconds> timeout = std::nullopt);
     void wake_sleepers();
 };
 
 inline void WaitFlag::wait() {
     while (mark_sleeper()) sleep_while_marked();
+}
+
+inline bool WaitFlag::wait_for(std::chrono::nanoseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (mark_sleeper()) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero()) return false;
+        sleep_while_marked(left);
+    }
+    return true;
 }
 
 inline void WaitFlag::raise() {

@@ -1,27 +1,48 @@
 #include "system/mount_table_linux.hpp"
 
-#include <linux/magic.h>
-#include <sys/vfs.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
+#include <optional>
+#include <utility>
 
 namespace tarvok {
 namespace {
 
-// The mount point is the fifth field of a line: "36 35 98:0 /mnt1 /mnt/parent rw ...".
-std::string_view mount_point_field(std::string_view line) {
-    for (int field = 0; field < 4; ++field) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string_view::npos) return {};
-        line.remove_prefix(space + 1);
+constexpr std::array<std::string_view, 16> KERNEL_INTERFACES{
+    "proc",     "sysfs",   "devtmpfs",   "devpts",     "cgroup", "cgroup2",
+    "debugfs",  "tracefs", "securityfs", "pstore",     "bpf",    "configfs",
+    "efivarfs", "fusectl", "mqueue",     "binfmt_misc"};
+constexpr std::array<std::string_view, 7> LOCAL_DISKS{"ext2",  "ext3",  "ext4", "xfs",
+                                                      "btrfs", "tmpfs", "f2fs"};
+
+// The fields of a line: "36 35 98:0 /mnt1 /mnt/parent rw,noatime shared:1 - ext3 /dev/root rw":
+// the mount point is the fifth, the type the first after the lone "-" that ends the optional
+// ones.
+struct Line {
+    std::string_view mount_point;
+    std::string_view type;
+};
+
+std::string_view next_field(std::string_view& rest) {
+    const std::size_t space = std::min(rest.find(' '), rest.size());
+    const std::string_view field = rest.substr(0, space);
+    rest.remove_prefix(std::min(space + 1, rest.size()));
+    return field;
+}
+
+Line read_line(std::string_view rest) {
+    Line line;
+    for (int field = 0; field < 6 && !rest.empty(); ++field) {
+        const std::string_view value = next_field(rest);
+        if (field == 4) line.mount_point = value;
     }
-    return line.substr(0, line.find(' '));
+    while (!rest.empty()) {
+        if (next_field(rest) == "-") {
+            line.type = next_field(rest);
+            break;
+        }
+    }
+    return line;
 }
 
 std::string unescaped(std::string_view field) {
@@ -41,36 +62,52 @@ std::string unescaped(std::string_view field) {
     return text;
 }
 
-bool is_strictly_below(std::string_view path, std::string_view root) {
-    if (root == "/") return path.size() > 1 && path.front() == '/';
-    return path.size() > root.size() + 1 && path.starts_with(root) && path[root.size()] == '/';
+// `path` relative to `root` where it lies strictly below it, else nothing.
+std::optional<std::string_view> below(std::string_view path, std::string_view root) {
+    if (root == "/") {
+        if (path.size() > 1 && path.front() == '/') return path.substr(1);
+        return std::nullopt;
+    }
+    if (path.size() > root.size() + 1 && path.starts_with(root) && path[root.size()] == '/')
+        return path.substr(root.size() + 1);
+    return std::nullopt;
+}
+
+template <std::size_t N>
+bool is_one_of(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
 
-bool has_mount_below(std::string_view mountinfo, std::string_view root) {
+MountsBelow mounts_below(std::string_view mountinfo, std::string_view root) {
+    // Each mount point below, with the type of the last file system mounted there.
+    std::vector<std::pair<std::string, std::string>> found;
     while (!mountinfo.empty()) {
-        const std::size_t end = mountinfo.find('\n');
-        const std::string_view line = mountinfo.substr(0, end);
-        mountinfo.remove_prefix(end == std::string_view::npos ? mountinfo.size() : end + 1);
-        if (is_strictly_below(unescaped(mount_point_field(line)), root)) return true;
+        const std::size_t end = std::min(mountinfo.find('\n'), mountinfo.size());
+        const Line line = read_line(mountinfo.substr(0, end));
+        mountinfo.remove_prefix(std::min(end + 1, mountinfo.size()));
+        const std::string point = unescaped(line.mount_point);
+        const std::optional<std::string_view> relative = below(point, root);
+        if (!relative) continue;
+        std::string type = unescaped(line.type);
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const auto& mount) { return mount.first == *relative; });
+        if (same != found.end()) {
+            same->second = std::move(type);
+        } else {
+            found.emplace_back(std::string(*relative), std::move(type));
+        }
     }
-    return false;
-}
-
-bool is_local_tree(std::string_view root_path) {
-    constexpr std::array<decltype(statfs::f_type), 5> LOCAL{
-        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC};
-    const std::unique_ptr<char, decltype(&std::free)> canonical(
-        ::realpath(std::string(root_path).c_str(), nullptr), &std::free);
-    struct statfs fs {};
-    if (!canonical || ::statfs(canonical.get(), &fs) != 0) return false;
-    if (std::find(LOCAL.begin(), LOCAL.end(), fs.f_type) == LOCAL.end()) return false;
-    // Another file system mounted below could be any of the others.
-    std::ifstream mounts("/proc/self/mountinfo");
-    if (!mounts) return false;
-    const std::string table(std::istreambuf_iterator<char>(mounts), {});
-    return !table.empty() && !has_mount_below(table, canonical.get());
+    MountsBelow mounts;
+    for (auto& [path, type] : found) {
+        if (is_one_of(KERNEL_INTERFACES, type)) {
+            mounts.kernel_interfaces.push_back(std::move(path));
+        } else if (!is_one_of(LOCAL_DISKS, type)) {
+            mounts.all_local = false;
+        }
+    }
+    return mounts;
 }
 
 }  // namespace tarvok

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -97,18 +98,24 @@ void ChildList::free_storage(Block* block) noexcept {
 }
 
 // Lets go of one holder's share. A block whose last holder this is takes its nodes' blocks
-// along, through an explicit stack: no destructor ever recurses more than one level.
+// along, through a stack of blocks still to free: no destructor ever recurses more than one
+// level. The stack takes no memory of its own, which may have run out: a dying block's names
+// are read no more, so its name_used links it to the next.
 void ChildList::release(Block* block) noexcept {
     if (block == nullptr || block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    std::vector<Block*> pending{block};
-    while (!pending.empty()) {
-        Block* dying = pending.back();
-        pending.pop_back();
+    const auto push = [](Block* dying, Block* below) {
+        dying->name_used = reinterpret_cast<std::uintptr_t>(below);
+        return dying;
+    };
+    Block* pending = push(block, nullptr);
+    while (pending != nullptr) {
+        Block* dying = pending;
+        pending = reinterpret_cast<Block*>(dying->name_used);
         FileNode* nodes = dying->nodes();
         for (std::uint32_t i = 0; i < dying->size; ++i) {
             Block* below = std::exchange(nodes[i].children.block_, nullptr);
             if (below && below->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                pending.push_back(below);
+                pending = push(below, pending);
             }
             nodes[i].~FileNode();
         }

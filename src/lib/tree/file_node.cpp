@@ -13,7 +13,7 @@ FileNode& FileNode::operator=(const FileNode& other) {
     return *this;
 }
 
-FileNode& FileNode::operator=(FileNode&& other) noexcept {
+FileNode& FileNode::operator=(FileNode&& other) {
     if (this == &other) return *this;
     NodeName taken_name = std::move(other.name);
     ChildList taken_children = std::move(other.children);

@@ -116,14 +116,15 @@ struct FileNode {
     // A copy stands on its own: it is in no list until it is put in one.
     FileNode(const FileNode& other)
         : name(other.name), size(other.size), children(other.children), is_dir(other.is_dir) {}
-    FileNode(FileNode&& other) noexcept
+    // As its name's, a move may allocate (NodeName).
+    FileNode(FileNode&& other)
         : name(std::move(other.name)),
           size(other.size),
           children(std::move(other.children)),
           is_dir(other.is_dir) {}
     // Assignment keeps the node where it is.
     FileNode& operator=(const FileNode& other);
-    FileNode& operator=(FileNode&& other) noexcept;
+    FileNode& operator=(FileNode&& other);
     ~FileNode() = default;
 
     // The node's full path: its directory's path joined with its name. Known for every node

@@ -4,7 +4,7 @@
 
 namespace tarvok {
 
-NodeName::NodeName(NodeName&& other) noexcept {
+NodeName::NodeName(NodeName&& other) {
     if (other.owned()) {
         text_ = other.text_;
         other.text_ = nullptr;
@@ -13,7 +13,7 @@ NodeName::NodeName(NodeName&& other) noexcept {
     }
 }
 
-NodeName& NodeName::operator=(NodeName&& other) noexcept {
+NodeName& NodeName::operator=(NodeName&& other) {
     if (this == &other) return *this;
     if (!other.owned()) return *this = other.view();
     release();

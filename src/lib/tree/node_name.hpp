@@ -21,10 +21,11 @@ public:
     explicit NodeName(std::string_view text) : text_(own(text)) {}
     NodeName(const NodeName& other) : text_(own(other.view())) {}
     // A borrowed name is copied: the moved-to node may outlive the list the text is kept in.
-    // Only a failed allocation can throw, and that ends the program anyway.
-    NodeName(NodeName&& other) noexcept;
+    // That allocates, and throws std::bad_alloc where memory ran out: a scan then ends with a
+    // failure, the program goes on.
+    NodeName(NodeName&& other);
     NodeName& operator=(const NodeName& other) { return *this = other.view(); }
-    NodeName& operator=(NodeName&& other) noexcept;
+    NodeName& operator=(NodeName&& other);
     NodeName& operator=(std::string_view text);
     ~NodeName() { release(); }
 

@@ -24,9 +24,11 @@ std::shared_ptr<DirJob> make_subdirectory(DirJob& parent, std::size_t i, Recycli
     const DirEntry& entry = parent.listing.entries[i];
     auto child = std::allocate_shared<DirJob>(PoolAllocator<DirJob>(jobs));
     child->place.name = parent.listing.entry_name(entry);
-    child->place.parent = parent.shared_from_this();
+    child->place.parent = parent.weak_from_this();
     child->place.index_in_parent = static_cast<std::uint32_t>(i);
     child->place.order = parent.place.order.child(entry.slot, parent.subdirs.size());
+    if (parent.place.mounts != nullptr)
+        child->place.mounts = parent.place.mounts->step(child->place.name);
     parent.subdirs[static_cast<std::size_t>(entry.slot)] = child;
     return child;
 }

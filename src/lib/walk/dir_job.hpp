@@ -13,6 +13,7 @@
 #include "system/flag_wait.hpp"
 #include "tree/dir_path.hpp"
 #include "walk/built_list.hpp"
+#include "walk/kernel_mounts.hpp"
 #include "walk/listing.hpp"
 
 namespace tarvok {
@@ -54,20 +55,27 @@ struct DirPlace {
     // path. Read until the directory is listed.
     std::string_view name;
     DirPath path;  // as text, as the tree shows it; set when it is listed, if it has entries
-    std::shared_ptr<DirJob> parent;     // null for the root; dropped once this one is listed
+    // The parent, empty for the root; let go of once this one is listed. Weak: the builder holds
+    // a directory until each of its subdirectories is listed, and a subdirectory whose parent
+    // is gone was left when the walk gave the parent up or stopped.
+    std::weak_ptr<DirJob> parent;
     std::uint32_t index_in_parent = 0;  // of its entry in the parent's sorted listing
     WalkOrder order;
+    // Its step on the way to the kernel's interfaces mounted below the root, or null where it
+    // lies on no such way; one that is itself such a mount point is not read.
+    const KernelMounts* mounts = nullptr;
 };
 
 // A directory's handle and the uses that keep it open: one for the chunks together, while their
 // metadata is read, and one for each subdirectory that will be opened through it when listed.
-// Whoever ends the last use closes it (DirReader::close).
+// Whoever ends the last use closes it.
 struct SharedHandle {
     DirHandle handle;
     std::atomic<std::uint32_t> uses{0};
 
-    // Ends one use; true for the last.
-    [[nodiscard]] bool release() { return uses.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    void end_use() {
+        if (uses.fetch_sub(1, std::memory_order_acq_rel) == 1) handle.close();
+    }
 };
 
 // Who does what of a directory's work, and when it is done. Claimed once, by the thread that
@@ -100,9 +108,8 @@ struct ListingStorage {
 };
 
 // One directory of a walk, shared by whoever holds it: its parent's `subdirs`, the task that
-// lists or reads it, the tree's builder once it enters it, and its subdirectories until they
-// are listed. Each part is written by one thread before the flag that publishes it is raised
-// (see the walk's contract in dir_walker.hpp).
+// lists or reads it, and the tree's builder once it enters it. Each part is written by one thread
+// before the flag that publishes it is raised (see the walk's contract in dir_walker.hpp).
 struct DirJob : std::enable_shared_from_this<DirJob> {
     DirPlace place;
     SharedHandle handle;
@@ -111,6 +118,9 @@ struct DirJob : std::enable_shared_from_this<DirJob> {
     std::vector<std::shared_ptr<DirJob>> subdirs;
     ChunkProgress chunks;
     BuiltList built;
+    // Set once, when a call made for it did not return in time (or its parent was given up):
+    // from then on nothing more of it is read, and the builder shows it empty.
+    std::atomic<bool> given_up{false};
 
     // Moves the listing out once the tree's builder is done with it, emptied but keeping its
     // room.

@@ -34,7 +34,7 @@ struct DirEntry {
 struct Listing {
     std::string names;  // raw names (base/raw_name.hpp), each followed by a NUL
     std::vector<DirEntry> entries;
-    int read_error = 0;        // error number of a failed read after the directory was opened
+    int read_error = 0;        // error number of a failed open or read of the directory
     bool lossy_names = false;  // some name is not valid UTF-8, so two may read the same
     // A listing of files alone, with plain names, is left unsorted until its lengths are read
     // and is then ordered once, by size (order_by_size), as the tree keeps it. Whoever takes

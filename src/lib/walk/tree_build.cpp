@@ -1,5 +1,7 @@
 #include "walk/tree_build.hpp"
 
+#include <chrono>
+#include <string>
 #include <utility>
 
 #include "base/path_rules.hpp"
@@ -20,19 +22,33 @@ void TreeBuild::run() {
             leave();
             continue;
         }
-        const std::size_t i = top.next++;
+        const std::size_t i = top.next;
         const std::size_t per_chunk = top.job->chunks.entries;
-        if (i % per_chunk == 0) walker_.await_chunk(*top.job, i / per_chunk);
+        if (i % per_chunk == 0 && !walker_.await_chunk(*top.job, i / per_chunk, *top.node)) {
+            give_up_top();
+            continue;
+        }
+        ++top.next;
         take(top, i);
     }
     publish_last_entry();
 }
 
 void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
-    walker_.await_listing(*job);
+    if (!walker_.await_listing(*job, node)) {
+        record_unanswered();
+        if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+        return;  // shown empty; its job is left to whoever still holds it
+    }
     const Built built = job->listing.entries.empty() ? Built::None : take_built_list(*job, node);
+    if (built == Built::GivenUp) {
+        node.children = ChildList();
+        record_unanswered();
+        if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+        return;
+    }
     if (job->listing.entries.empty() || built == Built::Settled) {
-        if (job->listing.read_error != 0) record_failure({}, job->listing.read_error, false);
+        if (job->listing.read_error != 0) record_failure({}, job->listing.read_error);
         walker_.recycle(*job);
         if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
         return;  // no children of its own to take, or taken as a whole
@@ -55,7 +71,7 @@ void TreeBuild::enter(std::shared_ptr<DirJob> job, FileNode& node) {
 // directory of files alone is then entered, read and left in one step.
 TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
     if (job.chunks.count != 1 && !job.listing.by_size) return Built::None;
-    walker_.await_all_chunks(job);
+    if (!walker_.await_all_chunks(job, node)) return Built::GivenUp;
     if (job.built.list.empty() || (!stack_.empty() && !stack_.back().append_only)) {
         order_by_name(job.listing);  // its entries are taken one by one
         return Built::None;
@@ -70,11 +86,21 @@ TreeBuild::Built TreeBuild::take_built_list(DirJob& job, FileNode& node) {
 void TreeBuild::leave() {
     Frame& frame = stack_.back();
     if (last_depth_ == stack_.size()) end_on_last_entry_of(*frame.job);
-    if (frame.job->listing.read_error != 0)
-        record_failure({}, frame.job->listing.read_error, false);
+    if (frame.job->listing.read_error != 0) record_failure({}, frame.job->listing.read_error);
     walker_.recycle(*frame.job);
     settle(frame);
     stack_.pop_back();
+    if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
+}
+
+// The directory on top, waited on too long, is shown as an empty directory. Its listing stays
+// with its job, which a thread left waiting in the system may still write to.
+void TreeBuild::give_up_top() {
+    stack_.back().node->children = ChildList();
+    stack_.pop_back();
+    record_unanswered();
+    // The walk's latest entry is then the directory itself, in its parent.
+    last_depth_ = stack_.size();
     if (!stack_.empty()) raw_path_.resize(stack_.back().raw_path_length);
 }
 
@@ -95,7 +121,7 @@ void TreeBuild::take(Frame& frame, std::size_t i) {
         frame.job->listing.lossy_names ? std::string_view(converted) : raw;
     switch (entry.kind) {
         case EntryKind::Failed:
-            record_failure(raw, static_cast<int>(entry.error), true);
+            record_failure(raw, static_cast<int>(entry.error));
             return;
         case EntryKind::Dir:
             enter_subdirectory(frame, entry, add_entry(frame, name, true, 0));
@@ -164,12 +190,22 @@ void TreeBuild::publish_last_entry() {
     progress_.current_path = std::move(path);
 }
 
-void TreeBuild::record_failure(std::string_view raw_name, int error, bool with_path) {
+void TreeBuild::record_failure(std::string_view raw_name, int error) {
     if (!is_permission_denied(std::error_code(error, std::generic_category()))) return;
     std::string path = raw_name.empty() ? raw_path_ : join_path(raw_path_, raw_name);
-    SkippedEntry skipped{os_error_text(path, error), std::nullopt};
-    if (with_path) skipped.path = std::move(path);
-    result_.skipped_entries.push_back(std::move(skipped));
+    std::string text = os_error_text(path, error);
+    result_.skipped_entries.push_back({std::move(text), std::move(path)});
+}
+
+void TreeBuild::record_unanswered() {
+    const auto limit = walker_.give_up_after();
+    const bool whole_seconds = limit % std::chrono::seconds(1) == std::chrono::milliseconds(0);
+    const std::string after =
+        whole_seconds
+            ? std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s"
+            : std::to_string(limit.count()) + " ms";
+    result_.skipped_entries.push_back(
+        {raw_name_text(raw_path_) + ": The storage did not answer within " + after, raw_path_});
 }
 
 }  // namespace tarvok

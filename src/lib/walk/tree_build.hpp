@@ -55,7 +55,7 @@ private:
     };
 
     void enter(std::shared_ptr<DirJob> job, FileNode& node);
-    enum class Built { None, Open, Settled };
+    enum class Built { None, Open, Settled, GivenUp };
     Built take_built_list(DirJob& job, FileNode& node);
     void leave();
     void end_on_last_entry_of(const DirJob& job);
@@ -65,7 +65,11 @@ private:
     void enter_subdirectory(Frame& frame, const DirEntry& entry, FileNode& child);
     FileNode& add_entry(Frame& frame, std::string_view name, bool is_dir, std::uint64_t size);
     void publish_last_entry();
-    void record_failure(std::string_view raw_name, int error, bool with_path);
+    // A skipped entry for a denial of `raw_name` in the directory being read, or of that
+    // directory itself; for that directory, given up for an answer that did not come.
+    void record_failure(std::string_view raw_name, int error);
+    void record_unanswered();
+    void give_up_top();
 
     DirWalker& walker_;
     ScanProgress& progress_;

@@ -18,7 +18,7 @@ namespace tarvok::gui {
 
 // The failure screen's words when a scan ran out of memory, and when no thread could be
 // started for it (the system refuses one when it has no memory or threads to spare).
-inline constexpr std::string_view SCAN_OUT_OF_MEMORY = "the scan ran out of memory";
+inline constexpr std::string_view SCAN_OUT_OF_MEMORY = MEMORY_RAN_OUT;
 inline constexpr std::string_view SCAN_NOT_STARTED =
     "could not start the scan: out of memory or threads";
 
