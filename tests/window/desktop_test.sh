@@ -75,6 +75,8 @@ echo "== Start Scan scans the folder dropped"
 start_scan
 wait_for 30 shows "Export CSV" || fail "the scan did not finish"
 wait_settled "the result"
+# The dropped folder holds two entries, the start folder one.
+shows "row 1" && hides "row 2" || fail "the scan was not of the folder dropped"
 shot result
 
 echo "== right click on a row, Copy Path"

@@ -22,8 +22,8 @@ struct EntryMenuRequest {
 // shown until a command is chosen, the user clicks elsewhere or presses Escape, or the focus
 // moves on. While open it has the keyboard focus: the arrow keys go through its commands (from
 // the first, when the keyboard opened it) and Enter chooses one; closed, it hands the focus back
-// to the table. Returns the command chosen
-// this frame. Laid out in the window that asks, after the views that can ask.
+// to the table. Returns the command chosen this frame. Laid out in the window that asks, after
+// the views that can ask.
 std::optional<EntryCommand> draw_entry_menu(const std::optional<EntryMenuRequest>& request,
                                             KeyboardFocus& focus);
 
