@@ -32,17 +32,6 @@ head -c 100 /dev/zero >"$fixture/start/elsewhere.txt"
 
 launch "$fixture/start"
 
-# Presses the right button at (X, Y) and releases it, each seen by a frame (the right button is
-# the toolkit's second: bit 2).
-right_click_at() {
-    point_at "$1" "$2"
-    xdotool mousedown 3
-    await_seen "the right button pressed" buttons_seen 2
-    xdotool mouseup 3
-    await_seen "the right button released" buttons_seen 0
-    settle "a right click at $1,$2"
-}
-
 # What the clipboard holds now.
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 clipboard_holds() { [ "$(clipboard)" = "$1" ]; }
