@@ -1,6 +1,7 @@
 // The desktop's commands as Linux runs them: the opener found on the PATH is a script of the
 // test's that records its arguments and says and returns what the test chose; the file manager
 // is a service of the test's on a session bus of its own.
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -114,6 +115,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        // Nothing of the test's own output: a daemon left behind by a test that died would
+        // keep it open, and whoever runs the tests waiting for its end.
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         const std::string config = "--config-file=" + config_file();
         char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(config.c_str()),
                         const_cast<char*>("--nofork"), const_cast<char*>("--print-address"),
