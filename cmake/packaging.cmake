@@ -110,8 +110,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, fonts-tlwg-loma, fonts-lohit-deva")
 # On Wayland the window system loads libdecor at run time (so no library dependency shows it) to
 # draw the window's title bar where the compositor draws none. Screen readers reach the window
-# through the accessibility bus, which desktops bring along.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-0, at-spi2-core")
+# through the accessibility bus, which desktops bring along. Open runs xdg-open; without it the
+# message says so.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-0, at-spi2-core, xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -37,9 +37,13 @@ RUN_PACKAGES=(
   libwayland-dev libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo
   # Drawn from at run time for names in CJK, Thai and Devanagari, as the .deb depends on them.
   fonts-wqy-microhei fonts-tlwg-loma fonts-lohit-deva
+  # Open hands an entry to xdg-open, as the .deb recommends.
+  xdg-utils
 )
 # Real-window tests: an X server of their own, input sent to it, screenshots compared.
-WINDOW_TEST_PACKAGES=(xvfb xdotool x11-utils x11-xserver-utils imagemagick python3)
+# The desktop journey drags from a GTK window of its own and reads the clipboard back.
+WINDOW_TEST_PACKAGES=(xvfb xdotool x11-utils x11-xserver-utils imagemagick python3
+  python3-gi gir1.2-gtk-3.0 xclip)
 # The Wayland test: a headless compositor and its screenshot tool.
 WAYLAND_TEST_PACKAGES=(sway grim)
 # The screen-reader tests: a session bus and the AT-SPI registry of their own, a client of the
@@ -54,6 +58,8 @@ TEST_PACKAGES=(
   fonts-symbola
   # The shaping tests compare the program's layout with HarfBuzz's and FriBidi's own tools.
   libharfbuzz-bin libfribidi-bin
+  # The file manager's call is tested on a session bus of the test's own.
+  dbus-daemon
 )
 WINDOWS_PACKAGES=(
   "${BUILD_PACKAGES[@]}"

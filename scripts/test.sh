@@ -49,9 +49,11 @@ tsan() {
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L core || status=1
     # The hostile scenarios end in New Scan, which frees their trees on other threads; the start
     # check and the export wait on threads of their own; the work beside the frames rings the
-    # window's wake.
+    # window's wake; the desktop's commands answer from threads of their own (those that ask
+    # the file manager on the bus are left out: GLib's bus threads are not built for TSan, which
+    # then sees races inside GLib's own allocator).
     TSAN_OPTIONS=halt_on_error=1 run_tests "$root/build-tsan" -L gui \
-        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout|WindowWake|WokenApp|GlibPump' \
+        -R 'ScanWorker|ScanAppTest|AppFailures|HostileApp|StorageThatHangs|TreemapScene|TreemapPicture|CellWidth|DirectorySurvey|SurveyWorker|AtlasRefresh|ShapedNames|LineLayout|WindowWake|WokenApp|GlibPump|DesktopCommands|DesktopLinux\.(Open|AFailed)' \
         || status=1
     return $status
 }

@@ -150,6 +150,35 @@ TEST(ExportFilePathRule, BesideTheScannedFolderOrInsideARoot) {
         EXPECT_EQ(tarvok::export_file_path(c.input, c.rules), c.file) << c.input;
 }
 
+TEST(ContainingFolder, TheLastNameCutOffDownToTheRoot) {
+    struct Case {
+        OsRules rules;
+        const char* path;
+        const char* folder;
+    };
+    const std::vector<Case> cases = {
+        {POSIX, "/usr/share/doc", "/usr/share"},
+        {POSIX, "/usr//share//", "/usr"},
+        {POSIX, "/usr", "/"},
+        {POSIX, "docs/a.txt", "docs"},
+        {POSIX, "a.txt", "."},
+        {POSIX, R"(/data/back\slash)", "/data"},
+        {POSIX, "/", "/"},
+        {POSIX, "/usr/..", "/usr/.."},
+        {WIN, R"(C:\Users\me\a.txt)", R"(C:\Users\me)"},
+        {WIN, "C:/Users/me", "C:/Users"},
+        {WIN, R"(C:\a.txt)", R"(C:\)"},
+        {WIN, "C:a.txt", "C:"},
+        {WIN, R"(\\server\share\a.txt)", R"(\\server\share\)"},
+        {WIN, R"(\\server\share)", R"(\\server\share)"},
+        {WIN, R"(\\?\C:\dir\a.txt)", R"(\\?\C:\dir)"},
+        {WIN, R"(C:\)", R"(C:\)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tarvok::containing_folder(c.path, c.rules), c.folder) << c.path;
+    }
+}
+
 TEST(AccessDenied, IsTheSystemsOwnCodesOnly) {
     struct Case {
         OsRules rules;

@@ -41,7 +41,9 @@ long read_lines(const fs::path& path) {
 // so that a scan's tree of them takes memory fast.
 void make_long_named_tree(const fs::path& path, int folders, int files) {
     for (int f = 0; f < folders; ++f) {
-        const fs::path folder = path / ("d" + std::to_string(f));
+        // Not "d" + a number: GCC 12 warns of an overlap there that cannot happen (-Wrestrict).
+        fs::path folder = path / "d";
+        folder += std::to_string(f);
         fs::create_directories(folder);
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (int i = 0; i < files; ++i) {

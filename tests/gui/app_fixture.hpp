@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/scan_app.hpp"
@@ -55,6 +56,29 @@ inline FileNode tree_with_children(
     return root;
 }
 
+// The desktop's commands as the tests see them: each call is recorded and answered with
+// `failure` at once, or, when `held`, kept for the test to answer (from a thread of its own).
+struct FakeDesktop {
+    struct Call {
+        std::string command;  // "open" or "show"
+        std::string path;
+        DesktopReply reply;  // when held
+    };
+    std::vector<Call> calls;
+    std::optional<std::string> failure;
+    bool held = false;
+
+    DesktopCommands commands() {
+        const auto command = [this](const char* name) {
+            return [this, name](const std::string& path, DesktopReply reply) {
+                calls.push_back({name, path, held ? reply : nullptr});
+                if (!held) reply(failure);
+            };
+        };
+        return {command("open"), command("show")};
+    }
+};
+
 class ScanAppTest : public ::testing::Test {
 protected:
     ScanAppTest() : ScanAppTest(system_storage()) {}
@@ -67,8 +91,14 @@ protected:
                   picker_starts_.push_back(std::move(start));
                   return picker_answer_;
               },
-              nullptr, nullptr, std::move(storage), std::move(wake)) {
-        ImGui::GetIO().UserData = &probe_;
+              nullptr, nullptr, std::move(storage), std::move(wake), desktop_.commands()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.UserData = &probe_;
+        io.ClipboardUserData = this;
+        io.SetClipboardTextFn = [](void* user, const char* text) {
+            auto& test = *static_cast<ScanAppTest*>(user);
+            (std::exchange(test.logging_, false) ? test.logged_ : test.clipboard_) = text;
+        };
     }
 
     // One frame, as the window draws it: logging makes ImGui's list clipper lay out every row.
@@ -81,18 +111,17 @@ protected:
     // (which stops at the end of the first top-level window, so floating windows are left out).
     std::string frame() {
         probe_.rects.clear();
-        std::string text;
-        ImGuiIO& io = ImGui::GetIO();
-        io.ClipboardUserData = &text;
-        io.SetClipboardTextFn = [](void* user, const char* t) {
-            *static_cast<std::string*>(user) = t;
-        };
+        logged_.clear();
+        // The log goes to the clipboard as the main window ends, before the frame applies what
+        // was asked, a copy among it.
         ui_.frame([&] {
             ImGui::LogToClipboard();
+            logging_ = true;
             app_.update();
             ImGui::LogFinish();
+            logging_ = false;
         });
-        return text;
+        return logged_;
     }
 
     void frames(int count) {
@@ -207,6 +236,11 @@ protected:
     WidgetProbe probe_;
     std::vector<std::optional<std::string>> picker_starts_;
     std::optional<std::string> picker_answer_;
+    FakeDesktop desktop_;
+    // What the program last put on the clipboard, apart from the frames' own logging.
+    std::string clipboard_;
+    bool logging_ = false;  // the next text for the clipboard is the frame's log
+    std::string logged_;
     ScanApp app_;
 };
 

@@ -35,16 +35,18 @@ public:
     }
 
     void mouse_at(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
-    void mouse_down(bool down) { ImGui::GetIO().MouseDown[0] = down; }
+    // `button` as the toolkit numbers them: 0 the primary, 1 the secondary (right), 3 back.
+    void mouse_down(bool down, int button = 0) { ImGui::GetIO().MouseDown[button] = down; }
 
-    // Moves to `pos`, then presses and releases the primary button over three frames.
+    // Moves to `pos`, then presses and releases `button` (the primary one unless told) over
+    // three frames.
     template <class Draw>
-    void click(ImVec2 pos, Draw&& draw) {
+    void click(ImVec2 pos, Draw&& draw, int button = 0) {
         mouse_at(pos);
         frame(draw);
-        mouse_down(true);
+        mouse_down(true, button);
         frame(draw);
-        mouse_down(false);
+        mouse_down(false, button);
         frame(draw);
     }
 
@@ -58,18 +60,20 @@ public:
         frame(draw);
     }
 
-    // Presses `key` for one frame and releases it on the next, Shift or Alt held when asked,
-    // as the window's backend reports them.
+    // Presses `key` for one frame and releases it on the next, Shift, Alt or Ctrl held when
+    // asked, as the window's backend reports them.
     template <class Draw>
-    void key(ImGuiKey key, Draw&& draw, bool shift = false, bool alt = false) {
+    void key(ImGuiKey key, Draw&& draw, bool shift = false, bool alt = false, bool ctrl = false) {
         ImGuiIO& io = ImGui::GetIO();
         io.AddKeyEvent(ImGuiMod_Shift, shift);
         io.AddKeyEvent(ImGuiMod_Alt, alt);
+        io.AddKeyEvent(ImGuiMod_Ctrl, ctrl);
         io.AddKeyEvent(key, true);
         frame(draw);
         io.AddKeyEvent(key, false);
         io.AddKeyEvent(ImGuiMod_Shift, false);
         io.AddKeyEvent(ImGuiMod_Alt, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
         frame(draw);
     }
 

@@ -84,6 +84,22 @@ TEST_F(ScanAppTest, ScanningScreenShowsZeroAndStartingBeforeTheFirstPath) {
     EXPECT_NE(text.find("/data/\xEF\xBF\xBD.bin"), std::string::npos);  // shown lossily
 }
 
+// A path wider than the window keeps its end in view, where it changes from entry to entry.
+TEST_F(ScanAppTest, ScanningScreenShortensALongPathInTheMiddle) {
+    probe_.regions = true;
+    auto progress = std::make_shared<ScanProgress>();
+    store(Scanning{progress, std::make_shared<std::atomic<bool>>(false)});
+    std::string deep = "/data";
+    for (int i = 0; i < 40; ++i) deep += "/folder-" + std::to_string(i);
+    progress->current_path = deep + "/last-one.bin";
+    const std::string text = frame();
+    EXPECT_EQ(text.find(deep), std::string::npos);
+    EXPECT_NE(text.find("/data/\xE2\x80\xA6/folder-"), std::string::npos) << text;
+    EXPECT_NE(text.find("/folder-38/folder-39/last-one.bin"), std::string::npos) << text;
+    ASSERT_TRUE(probe_.rects.contains("current path"));
+    EXPECT_LE(probe_.rects.at("current path").max.x, ImGui::GetIO().DisplaySize.x - 8.0f);
+}
+
 TEST_F(ScanAppTest, StartScanDoesNothingOutsideIdle) {
     TempDir dir;
     app_.path_input = dir.path().string();

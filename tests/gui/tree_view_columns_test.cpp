@@ -21,7 +21,6 @@ namespace {
 
 using tarvok::FileNode;
 using tarvok::format_size;
-using tarvok::gui::DETAILS_MIN_WIDTH;
 using tarvok::gui::name_cell_text;
 using tarvok::gui::PANEL_EDGE_WIDTH;
 using tarvok::gui::type_cell_text;
@@ -121,7 +120,8 @@ TEST(TreeViewColumns, EveryCellIsWholeInEveryDirectory) {
         {"widest size of every unit", WIDEST_SIZES},
         {"widest sizes, scrolling", joined(WIDEST_SIZES, scrolling)},
         {"two pixels per point", joined(WIDEST_SIZES, scrolling), 2.0f},
-        {"a long name", scrolling, 1.0f, true, std::string(26, 'W')},
+        // The details show the name too, and need the width for it.
+        {"a long name", scrolling, 1.0f, false, std::string(26, 'W')},
         {"a name of 40 wide letters", scrolling, 1.0f, false, std::string(40, 'W')},
         {"a name longer than the widest panel", scrolling, 1.0f, false, cjk_40 + "x"},
         {"the same at two pixels per point", scrolling, 2.0f, false, cjk_40 + "x"},
@@ -174,9 +174,10 @@ float width_of(const WidgetProbe& probe, const char* id) {
 }
 
 // Until the user drags its edge, the tree panel is as wide as its columns need, from its
-// default of 400 points up to its most of 600, taking only what the details panel has beyond
-// its least: the treemap keeps its width. Once dragged, the panel keeps the width it was given
-// and the table scrolls sideways.
+// default of 400 points up to its most of 600, taking only what the details panel does not need
+// for its texts, and the treemap gives way to it, from its default of 300 points down to 200, as
+// far as that takes. Once dragged, the panel keeps the width it was given and the table scrolls
+// sideways.
 TEST(TreeViewColumns, TheTreePanelFitsItsColumnsUntilItsEdgeIsDragged) {
     HeadlessUi ui;
     WidgetProbe probe;
@@ -187,18 +188,20 @@ TEST(TreeViewColumns, TheTreePanelFitsItsColumnsUntilItsEdgeIsDragged) {
     const float fitted = width_of(probe, "tree_panel");
     EXPECT_GT(fitted, 400.0f);
     EXPECT_LT(fitted, 600.0f);
-    EXPECT_EQ(width_of(probe, "stats_panel"), 300.0f);
+    const float treemap = width_of(probe, "stats_panel");
+    EXPECT_LT(treemap, 300.0f);
+    EXPECT_GT(treemap, 200.0f);
     check(ui, f, true);
 
-    // A long name widens Name, and the panel with it as far as the details can give: the
-    // treemap keeps its width and the columns scroll.
+    // A long name is the details' too, whose "Name:" line needs more than the panel has: the
+    // treemap gives way as far as it does (200 points), the tree panel keeps its default, and
+    // the columns scroll.
     const std::string before = f.root.children[0].name;
     f.root.children.mut()[0].name = std::string(40, 'W');
     f.cache = {};
     settle(ui, f);
-    EXPECT_GT(width_of(probe, "tree_panel"), fitted);
-    EXPECT_EQ(width_of(probe, "details_panel"), DETAILS_MIN_WIDTH);
-    EXPECT_EQ(width_of(probe, "stats_panel"), 300.0f);
+    EXPECT_EQ(width_of(probe, "tree_panel"), 400.0f);
+    EXPECT_EQ(width_of(probe, "stats_panel"), 200.0f);
     check(ui, f, false);
     f.root.children.mut()[0].name = before;
     f.cache = {};

@@ -335,7 +335,8 @@ bool tooltip_shown() {
 // soon as they are laid out: hovering shows the tooltip, a click selects, a double click on a
 // directory enters it, all before the picture is whole.
 TEST(TreemapPicture, LargeDirectoryAnswersThePointerWhilePainted) {
-    HeadlessUi ui;
+    // Wide enough for the treemap to keep its 300 points beside the table's wide Size column.
+    HeadlessUi ui({1100.0f, 700.0f});
     as_in_the_window();
     // Frames between fast and slow leave the budget as set: a few tiles a frame.
     ImGui::GetIO().DeltaTime = 1.0f / 40.0f;

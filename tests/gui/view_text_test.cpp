@@ -80,7 +80,7 @@ public:
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("details", nullptr, ImGuiWindowFlags_NoDecoration);
-            draw_details_panel(directory, selected, root, skipped);
+            draw_details_panel(details_lines(directory, selected, root, skipped));
             ImGui::End();
         });
     }

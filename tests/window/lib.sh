@@ -300,6 +300,17 @@ click_at() {
     settle "a click at $1,$2"
 }
 
+# Presses the right button at (X, Y) and releases it, each seen by a frame (the right button is
+# the toolkit's second: bit 2).
+right_click_at() {
+    point_at "$1" "$2"
+    xdotool mousedown 3
+    await_seen "the right button pressed" buttons_seen 2
+    xdotool mouseup 3
+    await_seen "the right button released" buttons_seen 0
+    settle "a right click at $1,$2"
+}
+
 # The two presses land in different frames, as they must; they must also come within ImGui's
 # 0.3 s, which a loaded machine's frames may exceed, so callers retry until it took effect.
 double_click_at() {

@@ -4,9 +4,10 @@
 # folder is scanned in the real window (its own Xvfb when there is no display): with the picture
 # painted in a framebuffer object, as the program does, and with no picture at all, drawing the
 # tiles every frame, as it falls back to. The treemap must be the same pixel for pixel, before
-# and after a click moves the selection. Then once more with another window over part of the
-# treemap while its picture is painted: once that window goes, the treemap must be the same as
-# uncovered. Screenshots go to ARTIFACTS_DIR, named picture-*.
+# and after a click moves the selection, but for a step of rounding (see `same`). Then once more
+# with another window over part of the treemap while its picture is painted: once that window
+# goes, the picture must be exactly the one painted uncovered. Screenshots go to ARTIFACTS_DIR,
+# named picture-*.
 set -euo pipefail
 bin="$1"
 artifacts="$2"
@@ -110,14 +111,20 @@ TARVOK_TREEMAP_PICTURE=direct run direct
 echo "== [${SECONDS}s] painted with another window over part of it"
 run_covered covered
 
+# same A B [FUZZ]: no pixel of A and B differs by more than FUZZ (none: not at all). Drawn on the
+# window and drawn into the picture's texture, the same edge of a tile is blended by the renderer
+# into buffers of two formats, which a software renderer may round one step apart on a few of
+# its partly covered pixels; a tile or border in the wrong place differs by far more.
 same() {
     local differing
-    differing="$(compare -metric AE "$artifacts/picture-$1.png" "$artifacts/picture-$2.png" \
-        null: 2>&1 | cut -d' ' -f1 || true)"
+    differing="$(compare ${3:+-fuzz "$3"} -metric AE "$artifacts/picture-$1.png" \
+        "$artifacts/picture-$2.png" null: 2>&1 | cut -d' ' -f1 || true)"
     [ "$differing" = "0" ] || fail "$differing pixels differ between $1 and $2"
 }
+ONE_STEP=0.5%  # just over 1/255
 for view in first clicked; do
-    same "direct-$view" "kept-$view"
+    same "direct-$view" "kept-$view" "$ONE_STEP"
 done
-same direct-first covered-first
+same direct-first covered-first "$ONE_STEP"
+same kept-first covered-first
 echo "PASS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # journey_test.sh PROBED_EXE ARTIFACTS_DIR: the Windows program in a real window, under wine
 # and an Xvfb of its own: Start Scan on a fixture with names in several scripts, open a
-# directory, Go Up, Export CSV over an earlier export and compare the file with what the Linux
+# directory, Go Up, a row's menu (Show in Explorer offered, Copy Path read back from the
+# clipboard), Export CSV over an earlier export and compare the file with what the Linux
 # program writes for the same tree (tests/window/results_test.sh checks that byte for byte;
 # here only the separators may differ), then close the window; then names in Hebrew, Arabic and
 # Devanagari, which must be drawn shaped (looks_shaped in tests/window/lib.sh); then close it
@@ -89,6 +90,22 @@ echo "== Go Up returns to the root"
 click_widget "Go Up"
 rest_pointer
 wait_for 10 looks_like wine-result "$WHOLE" || fail "Go Up did not bring back the root view"
+
+echo "== a row's menu shows in Explorer and copies its path the Windows way"
+# shellcheck disable=SC2046
+right_click_at $(widget_centre "row 0")
+wait_for 10 shows "Copy Path" || fail "no menu after the right click"
+shows "Show in Explorer" || fail "the menu has no Show in Explorer"
+hides "Show in File Manager" || fail "the menu names the Linux file manager"
+shot wine-menu "$WHOLE"
+click_widget "Copy Path"
+# The largest entry of the root, as the program names it; wine hands the clipboard to X.
+copied="$(winepath -w "$data")\\写真"
+clipboard_holds() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$copied" ]; }
+wait_for 10 clipboard_holds ||
+    fail "the clipboard holds '$(xclip -o -selection clipboard 2>/dev/null)', not '$copied'"
+hides "Copy Path" || fail "the menu stayed open after its command"
+rest_pointer
 
 echo "== Export CSV replaces an earlier export with the whole tree, as on Linux but for the separators"
 echo "an earlier export" >"$export_file"

@@ -102,6 +102,20 @@ std::vector<std::string_view> split_components(std::string_view path, OsRules ru
     return parts;
 }
 
+std::string containing_folder(std::string_view path, OsRules rules) {
+    const std::size_t root = root_length(path, rules);
+    std::size_t end = path.size();
+    while (end > root && is_path_separator(path[end - 1], rules)) --end;
+    std::size_t name_start = end;
+    while (name_start > root && !is_path_separator(path[name_start - 1], rules)) --name_start;
+    const std::string_view last = path.substr(name_start, end - name_start);
+    if (last.empty() || last == "." || last == "..") return std::string(path);
+    std::size_t folder_end = name_start;
+    while (folder_end > root && is_path_separator(path[folder_end - 1], rules)) --folder_end;
+    if (folder_end == 0) return ".";
+    return std::string(path.substr(0, folder_end));
+}
+
 std::string root_name(std::string_view scanned_path, OsRules rules) {
     const auto parts = split_components(scanned_path, rules);
     const std::size_t prefix = prefix_length(scanned_path, rules);

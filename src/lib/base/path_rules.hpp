@@ -42,6 +42,12 @@ std::string join_path(std::string_view base, std::string_view name,
 std::vector<std::string_view> split_components(std::string_view path,
                                                OsRules rules = NATIVE_OS_RULES);
 
+// The folder the entry `path` names lies in: `path` without its last name and the separators
+// before it; the root when the entry lies in one (/, C:\, \\server\share\, or a bare drive C:
+// for C:x), "." for a name relative to the current folder. A path that names no entry (a root,
+// "", a last component "." or "..") has no containing folder to give and comes back unchanged.
+std::string containing_folder(std::string_view path, OsRules rules = NATIVE_OS_RULES);
+
 // The root name rule: the last normal component of `scanned_path`, or "." when the path ends
 // in a root or prefix, in "..", has no components, or its last component is not valid UTF-8.
 std::string root_name(std::string_view scanned_path, OsRules rules = NATIVE_OS_RULES);

@@ -21,4 +21,8 @@ std::error_code close_file(int fd);
 // Whether `path` names something that exists (links followed, as a typed path is).
 bool path_exists(const std::string& path);
 
+// What `path` names, links followed: nothing, a directory, or an entry of another kind.
+enum class PathKind { Missing, Directory, Other };
+PathKind path_kind(const std::string& path);
+
 }  // namespace tarvok

@@ -37,17 +37,27 @@ std::error_code close_file(int fd) {
 // The attributes answer for everything but a link or junction, and also for files no one may
 // open, such as the paging file. They describe the link itself, though: a link is opened through
 // to its target, so that one whose target is gone does not exist, as a typed path is read.
-bool path_exists(const std::string& path) {
+PathKind path_kind(const std::string& path) {
     const std::wstring wide = long_path(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-    const HANDLE target = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (target == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(target);
-    return true;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const HANDLE target =
+            CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE) return PathKind::Missing;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = GetFileInformationByHandle(target, &info) != 0;
+        CloseHandle(target);
+        // The link is there and leads somewhere, but what it leads to is not told: a file.
+        attributes = known ? info.dwFileAttributes : 0;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::Other;
+}
+
+bool path_exists(const std::string& path) {
+    return path_kind(path) != PathKind::Missing;
 }
 
 }  // namespace tarvok

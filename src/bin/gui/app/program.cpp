@@ -19,14 +19,15 @@ void run_program(std::span<const char* const> args, const std::function<void()>&
     return_freed_trees_to_the_system();
     connect_error_output();
     const std::string start = start_folder(args);
-    const auto outcome = run_shell(window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image,
-                                               std::shared_ptr<Wake> wake) {
-        glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
-        apply_theme(ImGui::GetStyle());
-        if (prepare) prepare();
-        return std::unique_ptr<WindowContent>(std::make_unique<ScanApp>(
-            start, pick_folder_native, &glyphs, &treemap_image, system_storage(), std::move(wake)));
-    });
+    const auto outcome = run_shell(
+        window, [&](GlyphAtlas& glyphs, PanelImage& treemap_image, std::shared_ptr<Wake> wake) {
+            glyphs.note(shown_path(start));  // the window builds the atlas before the first frame
+            apply_theme(ImGui::GetStyle());
+            if (prepare) prepare();
+            return std::unique_ptr<WindowContent>(std::make_unique<ScanApp>(
+                start, pick_folder_native, &glyphs, &treemap_image, system_storage(),
+                std::move(wake), native_desktop_commands()));
+        });
     if (!outcome) std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
     std::fflush(stderr);
     std::fflush(stdout);

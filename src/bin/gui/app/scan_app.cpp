@@ -1,16 +1,19 @@
 #include "app/scan_app.hpp"
 
 #include <imgui.h>
+#include <toolkit_internals.hpp>
 
 #include <mutex>
 #include <optional>
 #include <tuple>
 #include <utility>
 
+#include "app/dropped_folder.hpp"
 #include "app/export_message.hpp"
 #include "app/scan_worker.hpp"
 #include "platform/allocator_tuning.hpp"
 #include "system/executor.hpp"
+#include "text/entry_text.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/action_bar.hpp"
@@ -52,16 +55,23 @@ void panel_line(float y) {
 }  // namespace
 
 ScanApp::ScanApp(std::string start_folder, FolderPicker pick_folder, GlyphAtlas* glyphs,
-                 PanelImage* treemap_image, Storage storage, std::shared_ptr<Wake> wake)
+                 PanelImage* treemap_image, Storage storage, std::shared_ptr<Wake> wake,
+                 DesktopCommands desktop)
     : result_cache(wake),
       wake_(wake),
       pick_folder_(std::move(pick_folder)),
       glyphs_(glyphs),
       treemap_image_(treemap_image),
       storage_(std::move(storage), wake),
+      desktop_(std::move(desktop)),
+      desktop_outcomes_(std::make_shared<DesktopOutcomes>(wake)),
       shown_(glyphs, wake),
       progress_watch_(wake) {
     path_input = folder_.fill(std::move(start_folder));
+}
+
+void ScanApp::dropped(std::vector<std::string> paths) {
+    dropped_ = std::move(paths);
 }
 
 void ScanApp::note(std::string_view text) {
@@ -92,6 +102,7 @@ ImU32 ScanApp::background() const {
 
 void ScanApp::update() {
     FrameRequests requests;
+    requests.dropped = std::exchange(dropped_, {});
     changing_ = false;
     // While storage is waited for, the keys are not heard (nor the mouse, see apply).
     focus_.begin_frame(!storage_.waiting());
@@ -219,6 +230,7 @@ void ScanApp::apply(FrameRequests& requests) {
     } else if (auto answer = storage_.answer()) {
         take_answer(std::move(*answer));
     }
+    if (auto failure = desktop_outcomes_->take_message()) status_message = std::move(*failure);
     show_message(!was_waiting);
     // The mouse reaches the next frame only when nothing is waited for.
     ImGuiIO& io = ImGui::GetIO();
@@ -233,7 +245,12 @@ void ScanApp::apply(FrameRequests& requests) {
 
 void ScanApp::apply_requests(FrameRequests& requests) {
     if (requests.top_bar.path_edited) folder_.edited();
+    if (!requests.dropped.empty()) take_drop(requests.dropped);
     if (requests.top_bar.browse_requested) browse();
+    // On the entry selected in the frame, before navigation selects another.
+    NavigationRequests& navigation = requests.navigation;
+    if (navigation.copy_text) ImGui::SetClipboardText(navigation.copy_text->c_str());
+    if (navigation.entry_command) run_on_selected(*navigation.entry_command);
     // Start Scan is offered only in Idle and Export CSV only with a result: never both at once.
     if (requests.top_bar.start_requested) {
         storage_.check_path(std::string(folder_.path_for(path_input)));
@@ -327,6 +344,32 @@ void ScanApp::browse() {
     std::optional<std::string> start;
     if (!path_input.empty()) start = std::string(folder_.path_for(path_input));
     if (auto chosen = pick_folder_(std::move(start))) path_input = folder_.fill(std::move(*chosen));
+}
+
+// As Browse fills the field, ending an edit of it, which would keep the text typed; while a scan
+// runs the field is left as it is.
+void ScanApp::take_drop(const std::vector<std::string>& paths) {
+    {
+        std::lock_guard lock(shared_state->mutex);
+        if (std::holds_alternative<Scanning>(shared_state->state)) return;
+    }
+    std::optional<std::string> folder = dropped_folder(paths);
+    if (!folder) return;
+    if (editing_text()) ImGui::ClearActiveID();
+    path_input = folder_.fill(std::move(*folder));
+}
+
+// Open or show the selected entry; the desktop answers later, and only a failure is told.
+void ScanApp::run_on_selected(EntryCommand command) {
+    if (!navigation_stack) return;
+    const ChildList& children = navigation_stack->back().children;
+    if (selected_index >= children.size()) return;
+    const FileNode& entry = children[selected_index];
+    const bool open = command == EntryCommand::Open;
+    const DesktopCommand& run = open ? desktop_.open : desktop_.show_in_file_manager;
+    run(entry.path_text(),
+        DesktopOutcomes::reply_to(desktop_outcomes_, open ? "Open" : show_in_file_manager_words(),
+                                  display_path(entry)));
 }
 
 // `path` was found to exist.

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/desktop_outcomes.hpp"
 #include "app/folder_path.hpp"
 #include "app/navigation.hpp"
 #include "app/progress_watch.hpp"
 #include "app/scan_state.hpp"
 #include "app/shown_directory.hpp"
 #include "app/storage_wait.hpp"
+#include "platform/desktop.hpp"
 #include "platform/folder_picker.hpp"
 #include "shell/panel_image.hpp"
 #include "shell/wake.hpp"
@@ -36,6 +39,8 @@ namespace tarvok::gui {
 // they showed and take no input, and the window can be closed. The work done off the frame's
 // thread (the scan, a check or export, a layout, a survey) rings `wake` when it has something
 // new to show; given none, the application asks for frames for as long as it waits for that.
+// The selected entry is opened and shown in the file manager through `desktop`, whose failures
+// come back on other threads, ring `wake` and are told in the message window.
 //
 // Each frame, in this order: the layout, which only reads the state and notes requests; then
 // apply(), the one place that changes the state. A directory is entered (a double click, Enter,
@@ -46,10 +51,15 @@ public:
     // `start_folder` is taken as bytes: the path field shows its display text.
     explicit ScanApp(std::string start_folder, FolderPicker pick_folder = pick_folder_native,
                      GlyphAtlas* glyphs = nullptr, PanelImage* treemap_image = nullptr,
-                     Storage storage = system_storage(), std::shared_ptr<Wake> wake = nullptr);
+                     Storage storage = system_storage(), std::shared_ptr<Wake> wake = nullptr,
+                     DesktopCommands desktop = native_desktop_commands());
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     void update() override;
+
+    // A folder dropped on the window (a file: its folder; several: the first) fills the path
+    // field as Browse does, unless a scan runs; it never starts one.
+    void dropped(std::vector<std::string> paths) override;
 
     // While a scan's count or path moves, a treemap is painted over several frames, or the
     // state changed after the layout (an answer taken, a directory entered). With no wake, also
@@ -91,6 +101,7 @@ private:
         bool reset_requested = false;
         NavigationRequests navigation;
         std::optional<ResultRoot> result_root;
+        std::vector<std::string> dropped;  // since the frame before
     };
 
     [[nodiscard]] bool is_idle() const;
@@ -109,6 +120,8 @@ private:
     void take_answer(StorageWait::Answer answer);
     void show_message(bool heard);
     void browse();
+    void take_drop(const std::vector<std::string>& paths);
+    void run_on_selected(EntryCommand command);
     void start_scan(const std::string& path);
     void reset();
 
@@ -118,6 +131,9 @@ private:
     GlyphAtlas* glyphs_;
     PanelImage* treemap_image_;
     StorageWait storage_;
+    DesktopCommands desktop_;
+    std::shared_ptr<DesktopOutcomes> desktop_outcomes_;
+    std::vector<std::string> dropped_;  // since the last frame
     ShownDirectory shown_;
     NavigationCounts navigation_counts_;
     KeyboardFocus focus_;

@@ -270,6 +270,10 @@ void Shell::watch_events() {
     glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { noted(w); });
     glfwSetWindowMaximizeCallback(window_, [](GLFWwindow* w, int) { noted(w); });
     glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { noted(w); });  // exposed again
+    glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+        noted(w);
+        input_of(w).dropped.assign(paths, paths + std::max(count, 0));
+    });
 }
 
 void Shell::begin_access_tree() {
@@ -296,6 +300,7 @@ void Shell::publish_access_tree() {
 
 void Shell::frame(WindowContent& content) {
     glfwPollEvents();
+    if (!input_.dropped.empty()) content.dropped(std::exchange(input_.dropped, {}));
     frame_started_ = glfwGetTime();
     // What an assistive technology asked for is input, as a click is; what work elsewhere
     // brought counts as an event too: the frames after either settle as after input.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "access/access_bridge.hpp"
 #include "access/access_recorder.hpp"
@@ -96,11 +97,12 @@ private:
     std::unique_ptr<GlPanelImage> treemap_image_;
     FramePacer pacer_;
     std::shared_ptr<WindowWake> wake_;
-    // Window events and input, counted as they arrive, and the scale the pointer is converted
-    // to points at (as the last frame found it).
+    // Window events and input, counted as they arrive, the scale the pointer is converted to
+    // points at (as the last frame found it), and the paths of items dropped since the last frame.
     struct Input {
         std::uint64_t events = 0;
         float window_units_per_point = 1.0f;
+        std::vector<std::string> dropped;
     };
     static Input& input_of(GLFWwindow* window);
     // Counts an event for the window's shell.

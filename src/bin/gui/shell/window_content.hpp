@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <string>
+#include <vector>
+
 namespace tarvok::gui {
 
 // What the window shows: laid out anew every frame the window draws.
@@ -11,6 +14,10 @@ public:
 
     // One frame, between ImGui::NewFrame and ImGui::Render.
     virtual void update() = 0;
+
+    // Items were dropped on the window (their paths, as the window system gives them) since the
+    // last frame; the next update() sees them.
+    virtual void dropped(std::vector<std::string> paths) = 0;
 
     // Whether the next frame shows something new without input, so that the window must keep
     // drawing (a scan's count that moved, a picture painted over several frames). What comes

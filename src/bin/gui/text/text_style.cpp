@@ -88,14 +88,15 @@ void monospace_path(std::string_view text, ImU32 color) {
     ImGui::PopFont();
 }
 
-void wrapped_monospace_path(std::string_view text, ImU32 color) {
+TextSpan selectable_monospace_text(const char* id, std::string_view text, ImU32 color) {
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     ImGui::PushTextWrapPos(0.0f);
-    wrapped_text(text, TextKind::Path);
+    const TextSpan selected = selectable_wrapped_text(id, text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
+    return selected;
 }
 
 void vertical_space(float points) {

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "text/selectable_text.hpp"
+
 namespace tarvok::gui {
 
 // Labels of strong (emphasised) weight are drawn brighter than body text.
@@ -26,8 +28,9 @@ void weak_italic_text(std::string_view text);
 void monospace_text(std::string_view text, ImU32 color);
 // A path in the monospace style.
 void monospace_path(std::string_view text, ImU32 color);
-// Wrapped at the window's right edge; only the rows in view are drawn.
-void wrapped_monospace_path(std::string_view text, ImU32 color);
+// Wrapped at the window's right edge, only the rows in view drawn, and selectable with the
+// pointer (selectable_wrapped_text, under `id`); returns the selection.
+TextSpan selectable_monospace_text(const char* id, std::string_view text, ImU32 color);
 
 // Vertical space of `points`, in addition to the usual spacing between items.
 void vertical_space(float points);

@@ -137,20 +137,25 @@ void wrapped_text(std::string_view text, TextKind kind) {
 void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, TextKind kind) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
     const ImVec2 pos(window->DC.CursorPos.x,
                      window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-    ImFont* font = ImGui::GetFont();
-    const float line_height = ImGui::GetFontSize();
-    const ImVec2 size = wrapped_size(rows, line_height);
+    const ImVec2 size = wrapped_size(rows, ImGui::GetFontSize());
     const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
     ImGui::ItemSize(size, 0.0f);
     const bool seen = ImGui::ItemAdd(bb, 0);
     access_text(text);  // every line, seen or scrolled away
     if (!seen) return;
-    ImGui::LogRenderedText(&pos, begin, end);
+    paint_wrapped_rows(text, rows, pos, kind);
+}
 
+void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, ImVec2 pos,
+                        TextKind kind) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    ImGui::LogRenderedText(&pos, begin, end);
+    ImFont* font = ImGui::GetFont();
+    const float line_height = ImGui::GetFontSize();
     // Rows advance from the floored top edge, as ImGui's own text drawing does.
     const float top = std::floor(pos.y);
     const ImRect& clip = window->ClipRect;

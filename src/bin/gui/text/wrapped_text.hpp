@@ -48,4 +48,9 @@ void wrapped_text(std::string_view text, TextKind kind = TextKind::Paragraph);
 void draw_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows,
                        TextKind kind = TextKind::Paragraph);
 
+// Only the glyphs of those rows, the first row's top left at `pos`, for an item that lays
+// itself out.
+void paint_wrapped_rows(std::string_view text, const std::vector<WrappedRow>& rows, ImVec2 pos,
+                        TextKind kind = TextKind::Paragraph);
+
 }  // namespace tarvok::gui

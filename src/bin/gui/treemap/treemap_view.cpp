@@ -83,14 +83,25 @@ std::optional<AreaClick> pointer_click(bool double_click) {
     return AreaClick{io.MousePos, double_click};
 }
 
-void apply_click(const FileNode& directory, const TreemapScene& scene, const AreaClick& click,
+// Returns whether the click hit a tile.
+bool apply_click(const FileNode& directory, const TreemapScene& scene, const AreaClick& click,
                  std::size_t& selected_index, std::optional<FileNode>& pending_navigation) {
     const auto hit = scene.tile_at(click.at);
-    if (!hit) return;
+    if (!hit) return false;
     const auto index = static_cast<std::size_t>(scene.tiles()[*hit].child_index);
     selected_index = index;
     const FileNode& child = directory.children[index];
     if (click.double_click && child.is_dir) pending_navigation = child;
+    return true;
+}
+
+// A right click on a tile selects its entry as a click does.
+bool apply_right_click(bool right_clicked, const TreemapScene& scene, std::size_t& selected_index) {
+    if (!right_clicked || !ImGui::IsMousePosValid()) return false;
+    const auto hit = scene.tile_at(ImGui::GetIO().MousePos);
+    if (!hit) return false;
+    selected_index = static_cast<std::size_t>(scene.tiles()[*hit].child_index);
+    return true;
 }
 
 void show_hovered_tooltip(const FileNode& directory, const TreemapScene& scene) {
@@ -140,14 +151,15 @@ void answer_access(const FileNode& directory, const TreemapScene& scene, const I
     }
 }
 
-void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation, TreemapScene& scene,
-               PanelImage* image) {
+TileClick draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_index,
+                    std::optional<FileNode>& pending_navigation, TreemapScene& scene,
+                    PanelImage* image) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImRect area(origin, ImVec2(origin.x + size.x, origin.y + size.y));
     const bool clicked = ImGui::InvisibleButton("treemap_area", size, AREA_FLAGS);
     probe_region_item("treemap_area");
     const bool double_click = clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    const bool right_clicked = ImGui::IsItemClicked(ImGuiMouseButton_Right);
     const std::size_t selected = selected_index;
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.PushClipRect(area.Min, area.Max, true);
@@ -171,34 +183,40 @@ void draw_area(const FileNode& directory, ImVec2 size, std::size_t& selected_ind
     const std::optional<AreaClick> click = clicked ? pointer_click(double_click) : std::nullopt;
     if (!scene.laid_out()) {
         if (click) scene.hold_click(*click);
-        return;
+        return TileClick::None;
     }
+    bool selected_one = false;
     if (const auto held = scene.take_click()) {
-        apply_click(directory, scene, *held, selected_index, pending_navigation);
+        selected_one = apply_click(directory, scene, *held, selected_index, pending_navigation);
     }
-    if (scene.tiles().empty()) return;
+    if (scene.tiles().empty()) return TileClick::None;
     probe_named_tiles(scene);
     show_hovered_tooltip(directory, scene);
-    if (click) apply_click(directory, scene, *click, selected_index, pending_navigation);
+    if (click)
+        selected_one |= apply_click(directory, scene, *click, selected_index, pending_navigation);
+    if (apply_right_click(right_clicked, scene, selected_index)) return TileClick::Menu;
+    return selected_one ? TileClick::Selected : TileClick::None;
 }
 
 }  // namespace
 
-void draw_treemap_view(const FileNode& directory, std::size_t& selected_index,
-                       std::optional<FileNode>& pending_navigation, TreemapScene& scene,
-                       PanelImage* image) {
+TileClick draw_treemap_view(const FileNode& directory, std::size_t& selected_index,
+                            std::optional<FileNode>& pending_navigation, TreemapScene& scene,
+                            PanelImage* image) {
     heading_text("Treemap");
     ImGui::Separator();
     if (directory.children.empty()) {
         italic_text(NO_ITEMS_TEXT, ImGui::GetColorU32(ImGuiCol_Text));
-        return;
+        return TileClick::None;
     }
     const ImVec2 available = ImGui::GetContentRegionAvail();
+    TileClick click = TileClick::None;
     if (available.x > 0.0f && available.y > 0.0f) {
-        draw_area(directory, available, selected_index, pending_navigation, scene, image);
+        click = draw_area(directory, available, selected_index, pending_navigation, scene, image);
     }
     vertical_space(TIP_SPACE);
     weak_italic_text(TIP_TEXT);
+    return click;
 }
 
 }  // namespace tarvok::gui

@@ -33,7 +33,13 @@ struct DetailLine {
 std::vector<DetailLine> details_lines(const FileNode& current_directory, std::size_t selected_index,
                                       const FileNode& scanned_root, std::size_t skipped_count);
 
-void draw_details_panel(const FileNode& current_directory, std::size_t selected_index,
-                        const FileNode& scanned_root, std::size_t skipped_count);
+// The width the lines need for none of them to wrap, the path aside (it wraps in any width).
+// The selection's name counts as `widest_name` points, the widest name of the directory, so that
+// the width stays as the selection moves.
+float details_width(const std::vector<DetailLine>& lines, float widest_name);
+
+// The lines top to bottom, each wrapped at the panel's edge where it is wider: nothing is cut.
+// The path can be selected with the pointer; returns the part of it selected, if any.
+std::string draw_details_panel(const std::vector<DetailLine>& lines);
 
 }  // namespace tarvok::gui

@@ -36,14 +36,19 @@ bool panel_dragged(const PanelWidth& panel) {
 }
 
 PanelWidths share_width(float room, const PanelWidth& left, float left_wanted, float left_content,
-                        const PanelWidth& right, float right_wanted) {
+                        const PanelWidth& right, float right_wanted, float right_floor,
+                        float centre_content) {
     const float l = fit(left, left_wanted, room);
     const float rest = std::max(room - l, 0.0f);
     // The details keep their minimum unless even the right panel's minimum does not fit beside it.
     const float right_room = std::max(rest - DETAILS_MIN_WIDTH, std::min(right.min_width, rest));
-    const float r = fit(right, right_wanted, right_room);
-    const float spare = std::max(rest - r - DETAILS_MIN_WIDTH, 0.0f);
-    const float grown = std::clamp(left_content - l, 0.0f, std::min(spare, left.max_width - l));
+    float r = fit(right, right_wanted, right_room);
+    const float centre_need = std::max(DETAILS_MIN_WIDTH, centre_content);
+    const float growth = std::clamp(left_content - l, 0.0f, left.max_width - l);
+    const float lacking = centre_need + growth - (rest - r);
+    if (lacking > 0.0f) r -= std::clamp(r - right_floor, 0.0f, lacking);
+    const float spare = std::max(rest - r - centre_need, 0.0f);
+    const float grown = std::min(growth, spare);
     return {l + grown, r, std::max(rest - r - grown, 0.0f), right_room};
 }
 

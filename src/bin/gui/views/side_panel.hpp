@@ -31,9 +31,11 @@ inline constexpr float PANEL_EDGE_WIDTH = 8.0f;
 inline constexpr float DETAILS_MIN_WIDTH = 96.0f;
 
 // How `room` points are shared out: the left panel first, then the right one, the details
-// panel between them getting the rest. No panel reaches past the room. The left panel then
-// grows towards `left_content`, what its content needs, within its range, taking only what the
-// details have beyond their minimum: the right panel keeps its width.
+// panel between them getting the rest. No panel reaches past the room. Where the details lack
+// `centre_content`, what their content needs, and then the left panel `left_content`, what its
+// content needs, the right panel gives way, down to `right_floor` (its width, when it is to keep
+// it); the left panel then grows towards its content, within its range, taking only what the
+// details have beyond their need (and their minimum).
 struct PanelWidths {
     float left;
     float right;
@@ -41,6 +43,7 @@ struct PanelWidths {
     float right_room;  // the most the right panel may be dragged to
 };
 PanelWidths share_width(float room, const PanelWidth& left, float left_wanted, float left_content,
-                        const PanelWidth& right, float right_wanted);
+                        const PanelWidth& right, float right_wanted, float right_floor,
+                        float centre_content);
 
 }  // namespace tarvok::gui

@@ -5,6 +5,8 @@
 #include "base/utf8.hpp"
 #include "text/fonts.hpp"
 #include "text/icons.hpp"
+#include "text/line_text.hpp"
+#include "text/middle_elision.hpp"
 #include "text/one_line.hpp"
 #include "text/text_style.hpp"
 #include "views/style.hpp"
@@ -67,7 +69,12 @@ void draw_scanning_screen(std::uint64_t files_scanned, const std::string& curren
     access_text("Current path:");
     ImGui::PushFont(font(FontRole::Monospace));
     ImGui::PushStyleColor(ImGuiCol_Text, ACCENT_COLOR);
-    path_text(current_path);
+    // One line however long, as the path changes from frame to frame: its end, which changes,
+    // stays in view.
+    const std::string shown =
+        elide_path_middle(current_path, ImGui::GetContentRegionAvail().x,
+                          [](std::string_view t) { return line_width(t, TextKind::Path); });
+    path_text(shown);
     probe_region_item("current path");
     access_text(current_path, AccessRole::Label, "current path", access_state::LIVE);
     ImGui::PopStyleColor();

@@ -15,7 +15,8 @@ void draw_ready_screen();
 // before the first.
 std::string current_path_text(const std::optional<std::string>& current_path);
 
-// Live file count and the entry being read.
+// Live file count and the entry being read, on one line: a path wider than the window is
+// shortened in the middle.
 void draw_scanning_screen(std::uint64_t files_scanned, const std::string& current_path);
 
 // The scan's error in red and Try Again.

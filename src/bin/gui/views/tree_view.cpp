@@ -160,9 +160,16 @@ void header_row() {
     ImGui::PopStyleColor();
 }
 
-// Returns whether the cell was clicked.
-bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation) {
+// What the pointer did to the Name cells of the frame, and where the selected one lies.
+struct RowClicks {
+    bool primary = false;                   // a click or double click
+    bool secondary = false;                 // a right click, which asks for the row's menu
+    std::optional<ImVec2> selected_corner;  // bottom left of the selected row's Name cell
+};
+
+// A right click selects the row as a click does.
+void name_cell(const FileNode& directory, int row, std::size_t& selected_index,
+               std::optional<FileNode>& pending_navigation, RowClicks& clicks) {
     const auto index = static_cast<std::size_t>(row);
     const FileNode& child = directory.children[index];
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();
@@ -176,6 +183,10 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
             pending_navigation = child;
         }
     }
+    const bool secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right);
+    if (secondary) selected_index = index;
+    clicks.primary |= clicked;
+    clicks.secondary |= secondary;
     if (probing_regions()) probe_region_item(("row " + std::to_string(index)).c_str());
     ImGui::PopID();
     // A selected cell is framed and lettered in the selection's outline colour.
@@ -187,7 +198,9 @@ bool name_cell(const FileNode& directory, int row, std::size_t& selected_index,
     }
     add_name_cell(*draw, text_pos,
                   ImGui::GetColorU32(selected ? ImGuiCol_NavHighlight : ImGuiCol_Text), child);
-    return clicked;
+    if (selected) {
+        clicks.selected_corner = ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
+    }
 }
 
 // A label, recorded for a probe as "<what> <row>" where its text was laid out.
@@ -197,11 +210,10 @@ void plain_cell(const std::string& text, const char* what, int row) {
     probe_region_item((std::string(what) + " " + std::to_string(row)).c_str());
 }
 
-// Returns whether a Name cell was clicked. `first_top` becomes where row 0's top lies, as the rows
-// laid out show it.
-bool body_rows(const FileNode& directory, std::size_t& selected_index,
-               std::optional<FileNode>& pending_navigation, float& first_top) {
-    bool clicked = false;
+// `first_top` becomes where row 0's top lies, as the rows laid out show it.
+RowClicks body_rows(const FileNode& directory, std::size_t& selected_index,
+                    std::optional<FileNode>& pending_navigation, float& first_top) {
+    RowClicks clicks;
     // The cells are the table's items to a screen reader, not lines of their own.
     const AccessMuted cells;
     ImGuiListClipper clipper;
@@ -211,7 +223,7 @@ bool body_rows(const FileNode& directory, std::size_t& selected_index,
             const FileNode& child = directory.children[static_cast<std::size_t>(row)];
             ImGui::TableNextRow(ImGuiTableRowFlags_None, ROW_HEIGHT);
             ImGui::TableNextColumn();
-            clicked |= name_cell(directory, row, selected_index, pending_navigation);
+            name_cell(directory, row, selected_index, pending_navigation, clicks);
             if (row == clipper.DisplayStart) {
                 first_top = ImGui::GetItemRectMin().y - ROW_HEIGHT * static_cast<float>(row);
             }
@@ -221,7 +233,7 @@ bool body_rows(const FileNode& directory, std::size_t& selected_index,
             plain_cell(type_cell_text(child), "type", row);
         }
     }
-    return clicked;
+    return clicks;
 }
 
 // As tall as its rows, and the sideways scroll bar below them when the columns need one, up to
@@ -298,7 +310,7 @@ float tree_view_width(const DirectorySurvey& survey) {
 
 void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
                     std::size_t& selected_index, std::optional<FileNode>& pending_navigation,
-                    KeyboardFocus& focus) {
+                    std::optional<EntryMenuRequest>& menu, KeyboardFocus& focus) {
     heading_text("Tree View");
     ImGui::Separator();
     const WidestCells widest = widest_cells(survey);
@@ -323,7 +335,8 @@ void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
         header_row();  // lays the columns out
         for (const Widened& w : widened) restore(w);
         float first_top = 0.0f;
-        const bool clicked = body_rows(directory, selected_index, pending_navigation, first_top);
+        const RowClicks clicks =
+            body_rows(directory, selected_index, pending_navigation, first_top);
         if (recording_access()) {
             answer_access(directory, first_top, selected_index, pending_navigation, focus);
         }
@@ -331,7 +344,14 @@ void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
         probe_region("tree_table", outer.Min, outer.Max);
         ImGui::EndTable();
         // A click on a row gives the table the keyboard focus, unshown, as the mouse left it.
-        if (clicked) focus.request(FocusStop::Table, false);
+        if (clicks.primary || clicks.secondary) focus.request(FocusStop::Table, false);
+        if (clicks.secondary) {
+            menu = EntryMenuRequest{};
+        } else if (focus.has(FocusStop::Table) && focus.keys().menu &&
+                   selected_index < directory.children.size()) {
+            // Below the selected row's name, or at the table's corner when it is out of view.
+            menu = EntryMenuRequest{clicks.selected_corner.value_or(outer.Min)};
+        }
         focus.stop(FocusStop::Table, outer.Min, outer.Max);
     }
     ImGui::PopStyleColor(2);

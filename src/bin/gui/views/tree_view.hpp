@@ -5,6 +5,7 @@
 
 #include "survey/directory_survey.hpp"
 #include "tree/file_node.hpp"
+#include "views/entry_menu.hpp"
 #include "widgets/keyboard_focus.hpp"
 
 namespace tarvok::gui {
@@ -20,9 +21,11 @@ float tree_view_width(const DirectorySurvey& survey);
 // Name cell selects the row, a double click on a directory's Name cell asks to enter it. Columns
 // wider together than the panel scroll sideways; no cell is ever cut. While the table has the
 // keyboard focus, the arrow keys, Page Up, Page Down, Home and End move the selection, scrolling
-// its row into view, and Enter on a directory asks to enter it.
+// its row into view, and Enter on a directory asks to enter it. A right click on a Name cell
+// selects the row and asks for its menu at the pointer; the Menu key or Shift+F10 asks for the
+// selected row's menu beside the row while the table has the focus.
 void draw_tree_view(const FileNode& directory, const DirectorySurvey& survey,
                     std::size_t& selected_index, std::optional<FileNode>& pending_navigation,
-                    KeyboardFocus& focus);
+                    std::optional<EntryMenuRequest>& menu, KeyboardFocus& focus);
 
 }  // namespace tarvok::gui

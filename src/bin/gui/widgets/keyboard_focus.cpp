@@ -31,19 +31,26 @@ FrameKeys read_keys() {
     const ImGuiIO& io = ImGui::GetIO();
     FrameKeys keys;
     if (!io.KeyCtrl && !io.KeyAlt && pressed(ImGuiKey_Tab)) keys.tab = io.KeyShift ? -1 : +1;
-    if (editing_text() || io.KeyCtrl) return keys;
+    if (editing_text()) return keys;
+    if (io.KeyCtrl) {
+        keys.copy = !io.KeyAlt && (pressed(ImGuiKey_C, false) || pressed(ImGuiKey_Insert, false));
+        return keys;
+    }
     const bool enter = pressed(ImGuiKey_Enter, false) || pressed(ImGuiKey_KeypadEnter, false);
     const bool alt_up = io.KeyAlt && pressed(ImGuiKey_UpArrow);
     keys.enter = enter && !io.KeyAlt;
     keys.activate = keys.enter || (!io.KeyAlt && pressed(ImGuiKey_Space, false));
     keys.escape = pressed(ImGuiKey_Escape, false);
     keys.back = alt_up || (!io.KeyAlt && pressed(ImGuiKey_Backspace));
+    keys.menu = !io.KeyAlt &&
+                (pressed(ImGuiKey_Menu, false) || (io.KeyShift && pressed(ImGuiKey_F10, false)));
     if (!io.KeyAlt) keys.move = table_key();
     return keys;
 }
 
 bool any(const FrameKeys& keys) {
-    return keys.tab != 0 || keys.activate || keys.escape || keys.back || keys.move;
+    return keys.tab != 0 || keys.activate || keys.escape || keys.back || keys.copy || keys.menu ||
+           keys.move;
 }
 
 }  // namespace

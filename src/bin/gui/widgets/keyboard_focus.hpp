@@ -11,7 +11,8 @@
 namespace tarvok::gui {
 
 // Every widget the keyboard can reach, in the order Tab visits them: the screen's, top to
-// bottom and left to right. The message window floats above the rest and comes last.
+// bottom and left to right. The entry menu and the message window float above the rest and
+// come last.
 enum class FocusStop {
     PathField,
     Browse,
@@ -21,9 +22,10 @@ enum class FocusStop {
     Table,
     ExportCsv,
     NewScan,
+    EntryMenu,
     MessageOk,
 };
-inline constexpr std::size_t FOCUS_STOP_COUNT = 9;
+inline constexpr std::size_t FOCUS_STOP_COUNT = 10;
 using FocusStops = std::bitset<FOCUS_STOP_COUNT>;
 
 // The stop after `from` (`step` +1) or before it (-1) among `present`, wrapping around; `from`
@@ -40,6 +42,8 @@ struct FrameKeys {
     bool enter = false;     // Enter: enters the table's selected directory
     bool escape = false;
     bool back = false;  // Backspace or Alt+Up: goes up a directory
+    bool copy = false;  // Ctrl+C or Ctrl+Insert: copies the selected entry's path
+    bool menu = false;  // the Menu key or Shift+F10: opens the selected entry's menu
     std::optional<TableKey> move;
 };
 
