@@ -177,4 +177,30 @@ TEST_F(AccessAppTest, TheReadersFocusIsTheKeyboards) {
     EXPECT_EQ(tree_.node(*tree_.focused()).name, "Start Scan");
 }
 
+TEST_F(AccessAppTest, TheEntrysMenuReadsAsButtonsAndAReadersClickChooses) {
+    FileNode root = make_root("/scanned/root");
+    insert_file(root, "docs/inner.bin", 9000);
+    insert_file(root, "notes.txt", 100);
+    compute_sizes(root);
+    sort_by_size(root);
+    store(Finished{std::move(root), {}});
+    until_shown();
+    probe_.regions = true;
+    frames(2);
+    click("row 1");  // the table has the focus
+    press(ImGuiKey_Menu);
+    read();
+    const AccessNode* menu = find(AccessRole::Panel, "Entry menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(names_below(*menu),
+              (std::vector<std::string>{"Copy Path", "Open", "Show in File Manager"}));
+    ask(AccessRole::Button, "Open", AccessAction::Click);
+    read();
+    read();
+    ASSERT_EQ(desktop_.calls.size(), 1u);
+    EXPECT_EQ(desktop_.calls[0].command, "open");
+    EXPECT_EQ(desktop_.calls[0].path, "/scanned/root/notes.txt");
+    EXPECT_EQ(find(AccessRole::Panel, "Entry menu"), nullptr);
+}
+
 }  // namespace

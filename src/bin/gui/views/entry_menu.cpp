@@ -3,6 +3,7 @@
 #include <toolkit_internals.hpp>
 
 #include "platform/desktop.hpp"
+#include "widgets/access_widgets.hpp"
 #include "widgets/widget_probe.hpp"
 
 namespace tarvok::gui {
@@ -10,9 +11,14 @@ namespace {
 
 constexpr const char* MENU_ID = "entry_menu";
 
+// A command is a push button to a screen reader, whose click chooses it as a click does.
 bool item(const char* words, const char* shortcut = nullptr) {
     const bool chosen = ImGui::MenuItem(words, shortcut);
     probe_last_item(words);
+    if (access_button(words, true, ImGui::IsItemFocused()).click && !chosen) {
+        ImGui::CloseCurrentPopup();
+        return true;
+    }
     return chosen;
 }
 
@@ -53,9 +59,11 @@ std::optional<EntryCommand> draw_entry_menu(const std::optional<EntryMenuRequest
         ImGui::GetCurrentContext()->NavDisableHighlight = false;
     }
     std::optional<EntryCommand> chosen;
+    AccessGroup commands(AccessRole::Panel, "Entry menu", MENU_ID);
     if (item("Copy Path", "Ctrl+C")) chosen = EntryCommand::CopyPath;
     if (item("Open")) chosen = EntryCommand::Open;
     if (item(show_in_file_manager_words())) chosen = EntryCommand::ShowInFileManager;
+    commands.end();
     probe_region_window(MENU_ID);
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
