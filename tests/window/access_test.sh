@@ -9,9 +9,7 @@
 # the window stays idle while the client listens. Where the test may hold directories back
 # (root), the scanning screen's count is seen live and told as it changes.
 set -euo pipefail
-if [ -z "${TARVOK_TEST_BUS:-}" ]; then
-    TARVOK_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep --line-buffered -v 'fd limit' >&2)
-fi
+source "$(dirname "$0")/own_bus.sh"
 bin="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -4,9 +4,7 @@
 # speech, written to its debug log (there is no sound here; orca_speech.py), says the window's frame, then each
 # widget Tab moves the keyboard focus to, by name and role, up to the Start Scan button.
 set -euo pipefail
-if [ -z "${TARVOK_TEST_BUS:-}" ]; then
-    TARVOK_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep --line-buffered -v 'fd limit' >&2)
-fi
+source "$(dirname "$0")/own_bus.sh"
 bin="$1"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
