@@ -17,20 +17,9 @@ baseline="${2:-}"
 rounds="${3:-3}"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), cores: $(nproc)"
 
-xvfb_pid="" listener_pid=""
+listener_pid=""
 trap '[ -n "$listener_pid" ] && kill "$listener_pid"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid"; true' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$display_file" ] && break
-        sleep 0.2
-    done
-    [ -s "$display_file" ] || { echo "no X server could be started"; exit 1; }
-    export DISPLAY=":$(cat "$display_file")"
-    rm -f "$display_file"
-fi
+source "$root/scripts/own_display.sh"
 unset NO_AT_BRIDGE
 bench() { taskset -c 0-3 "$1/bench/window_bench" "${@:2}" 2>/dev/null; }
 # Given two seconds to register its events with the registry, which tells a window that joins

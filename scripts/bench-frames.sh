@@ -12,21 +12,8 @@ rounds="${2:-2}"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), cores: $(nproc)"
 "$build/bench/frame_bench"
 
-xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    # The server picks a free display itself and writes its number.
-    display_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$display_file" ] && break
-        sleep 0.2
-    done
-    [ -s "$display_file" ] || { echo "no X server could be started"; exit 1; }
-    export DISPLAY=":$(cat "$display_file")"
-    rm -f "$display_file"
-fi
+source "$root/scripts/own_display.sh"
 for round in $(seq "$rounds"); do
     echo "== round $round, kept as a picture"
     "$build/bench/window_bench" 200
