@@ -11,9 +11,7 @@ artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-skip() { echo "SKIP: $*"; exit 77; }
-[ -x "${TARVOK_FAULT_FS:-}" ] || skip "the fault file system was not built (no libfuse3-dev)"
-[ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "/dev/fuse cannot be used here"
+need_fuse "${TARVOK_FAULT_FS:-}" "the fault file system"
 
 source_dir="$work/source"
 mount_point="$work/mount"

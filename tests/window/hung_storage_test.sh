@@ -13,9 +13,7 @@ artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-skip() { echo "SKIP: $*"; exit 77; }
-[ -x "${TARVOK_SLOW_FS:-}" ] || skip "the slow file system was not built (no libfuse3-dev)"
-[ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "/dev/fuse cannot be used here"
+need_fuse "${TARVOK_SLOW_FS:-}" "the slow file system"
 
 source_dir="$work/source"
 mount_point="$work/dead"

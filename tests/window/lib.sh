@@ -33,6 +33,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Ends the test as skipped (77, as opposed to failed): it cannot run here, for the reason given.
+skip() { echo "SKIP: $*"; exit 77; }
+
+# Skips unless PROGRAM, a file system of the tests' own (named WHAT), was built and FUSE can be
+# used here.
+need_fuse() {
+    [ -x "$1" ] || skip "$2 was not built (no libfuse3-dev)"
+    [ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "/dev/fuse cannot be used here"
+}
+
 fail() {
     echo "FAIL: $*" >&2
     import -window root "$artifacts/failure.png" 2>/dev/null || true

@@ -12,10 +12,6 @@ artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
 for tool in sway grim swaymsg python3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh)"
 done
