@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <toolkit_internals.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>

@@ -45,7 +45,6 @@ inline constexpr PROPERTYID IS_DIALOG_PROPERTY = 30174;
 inline constexpr int HEADING_LEVEL_NONE = 80050;  // level n is this plus n
 inline constexpr int LIVE_POLITE = 1;
 inline constexpr int STRUCTURE_CHILDREN_INVALIDATED = 2;
-inline constexpr int ROW_MAJOR = 0;
 
 }  // namespace tarvok::gui::uia
 
@@ -132,12 +131,17 @@ __CRT_UUID_DECL(IGridItemProvider, 0xd02541f1, 0xfb81, 0x4d64, 0xae, 0x32, 0xf5,
 
 #ifndef __ITableProvider_INTERFACE_DEFINED__
 #define __ITableProvider_INTERFACE_DEFINED__
+enum RowOrColumnMajor {
+    RowOrColumnMajor_RowMajor = 0,
+    RowOrColumnMajor_ColumnMajor = 1,
+    RowOrColumnMajor_Indeterminate = 2,
+};
 MIDL_INTERFACE("9c860395-97b3-490a-b52a-858cc22af166")
 ITableProvider : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY * *headers) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY * *headers) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(int* major) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(enum RowOrColumnMajor * major) = 0;
 };
 __CRT_UUID_DECL(ITableProvider, 0x9c860395, 0x97b3, 0x490a, 0xb5, 0x2a, 0x85, 0x8c, 0xc2, 0x2a,
                 0xf1, 0x66)

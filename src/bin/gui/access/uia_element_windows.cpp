@@ -521,9 +521,9 @@ HRESULT Element::GetColumnHeaders(SAFEARRAY** headers) {
     return S_OK;
 }
 
-HRESULT Element::get_RowOrColumnMajor(int* major) {
+HRESULT Element::get_RowOrColumnMajor(enum RowOrColumnMajor* major) {
     const std::lock_guard lock(link_->mutex);
-    *major = ROW_MAJOR;
+    *major = RowOrColumnMajor_RowMajor;
     return S_OK;
 }
 

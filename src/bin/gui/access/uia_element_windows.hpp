@@ -116,7 +116,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_ColumnCount(int* count) override;
     HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY** headers) override;
     HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY** headers) override;
-    HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(int* major) override;
+    HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(enum RowOrColumnMajor* major) override;
 
     // IGridItemProvider, ITableItemProvider: its cells.
     HRESULT STDMETHODCALLTYPE get_Row(int* row) override;
