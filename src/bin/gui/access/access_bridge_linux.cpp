@@ -110,7 +110,6 @@ gint characters(const std::string& text) {
 struct AccessBridge::System final : atk::Owner {
     std::unique_ptr<GlibPump> pump;
     AtkObject* root = nullptr;
-    bool bridge_up = false;
     AccessTree latest;
     AccessAnnouncer announcer;
     std::unordered_map<Address, AtkObject*, AccessAddressHash> objects;
@@ -144,12 +143,15 @@ AtkObject* joined_root() {
 
 }  // namespace
 
+// The bridge is left as it is: the window closes only as the program ends, and the bridge's
+// cleanup frees its table of registered objects while its watches on them stay, so that the
+// newer bridges (at-spi2-core 2.56) crash on whichever object is freed after or during it.
+// Freed before it, each object takes itself out of that table.
 AccessBridge::System::~System() {
     for (auto& [address, object] : objects) {
         atk::disown(object);
         g_object_unref(object);
     }
-    if (bridge_up) atk_bridge_adaptor_cleanup();
     if (root != nullptr) {
         atk::disown(root);
         g_object_unref(root);
@@ -327,7 +329,6 @@ std::unique_ptr<AccessBridge> AccessBridge::join(GLFWwindow*) {
     hooks().joined = system.get();
     hold_util_class();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return nullptr;
-    system->bridge_up = true;
     system->pump->serve();
     return std::unique_ptr<AccessBridge>(new AccessBridge(std::move(system)));
 }
