@@ -39,7 +39,15 @@ wait_for 30 said "tarvok-scan frame" || unsaid "Orca did not say the window's fr
 
 echo "== Tab by Tab, Orca says where the focus went"
 press_keys Tab
-wait_for 30 said "Path: text" || unsaid "Orca did not say the path field after Tab"
+if ! wait_for 30 said "Path: text"; then
+    # Orca 48 reads keys from the X server itself, beside the window: the window has moved the
+    # focus and said so before Orca gets to the key, which then takes the focus for known and
+    # says only the key's name. A known limit with that Orca (README, Screen readers).
+    version="$(orca --version 2>/dev/null | grep -o '[0-9]\+' | head -1)"
+    [ "${version:-0}" -ge 48 ] && grep -q "SPEECH OUTPUT: 'tab'" "$speech" &&
+        skip "Orca $version said only the key after Tab, not where the focus went"
+    unsaid "Orca did not say the path field after Tab"
+fi
 press_keys Tab
 wait_for 30 said "Browse push button" || unsaid "Orca did not say Browse after Tab"
 press_keys Tab
