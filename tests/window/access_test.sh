@@ -30,7 +30,9 @@ export_file="$fixture/tarvok-scan-export.csv"
 
 client_pid="" gate_pid=""
 # The gate first: while it holds directories, nothing can remove them.
-trap '[ -n "$gate_pid" ] && kill "$gate_pid" 2>/dev/null; [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null; cleanup' EXIT
+# Each stop may fail (the process is gone): errexit holds in the trap too, and must not skip
+# the cleanup.
+trap 'kill $gate_pid $client_pid 2>/dev/null || true; cleanup' EXIT
 # Sends the client one command and expects "ok"; the rest of its answer is left in `reply`.
 ask() {
     local answer

@@ -16,7 +16,8 @@ head -c 3000 /dev/zero >"$fixture/notes.txt"
 speech="$work/orca.log"
 
 orca_pid=""
-trap '[ -n "$orca_pid" ] && kill "$orca_pid" 2>/dev/null; cleanup' EXIT
+# Orca may be gone already: errexit holds in the trap too, and must not skip the cleanup.
+trap 'kill $orca_pid 2>/dev/null || true; cleanup' EXIT
 # Whether Orca has said TEXT (the start of an utterance) since it started.
 said() { grep -q "SPEECH OUTPUT: '$1" "$speech" 2>/dev/null; }
 # Fails with what Orca said, and keeps its whole log.
