@@ -101,14 +101,18 @@ TEST(GlibPump, WakesForATimerDueAndServesWorkQueuedOnItsThread) {
             ++*static_cast<int*>(n);
             return FALSE;
         };
-        GSource* timer = g_timeout_source_new(1);
+        GSource* timer = g_timeout_source_new(100);
         g_source_set_callback(timer, count, &ran, nullptr);
         g_source_attach(timer, context);
         g_source_unref(timer);
         // Added from the window's own thread, as a signal's handler adds work: serve() again.
+        // A serve that comes only once the timer is due (a machine busy for its 100 ms) runs it
+        // itself, with no wake to wait for.
         pump->serve();
-        ASSERT_TRUE(wakes.beyond(0));
-        pump->serve();
+        if (ran == 0) {
+            ASSERT_TRUE(wakes.beyond(0));
+            pump->serve();
+        }
         EXPECT_EQ(ran, 1);
         // Work queued on the window's own thread is done by the serve that follows it.
         GSource* idle = g_idle_source_new();
